@@ -1,0 +1,24 @@
+#pragma once
+
+// The rows of the benchmark's table. Define them at namespace scope. The benchmark runs in a sandbox, as the
+// tests do, with the library's code installed in its folder "app".
+
+#include <benchmark/benchmark.h>
+
+#include <optional>
+
+/// Something to time. Rows that use the same name share one measurement.
+struct Timed {
+    const char* name;
+    void (*body)(benchmark::State&);
+};
+
+/// A row that gives the time of `work` as a multiple of that of `baseline`.
+struct TimeRatio {
+    TimeRatio(Timed work, Timed baseline, std::optional<double> atMost);
+};
+
+/// A row for a figure that is not a time: a count of allocations, a size.
+struct Figure {
+    Figure(const char* work, const char* unit, double atMost, double (*measure)());
+};

@@ -1,0 +1,18 @@
+#pragma once
+
+// Everything that fennick.dll offers to the programs of the suite, but for <fennick/LanguageRegex.h>, which
+// needs Boost.
+//
+// Unless a declaration says otherwise: pointer arguments must not be null; a failure is written to the
+// calling thread's current log and returned as an HRESULT; and only running out of memory can throw.
+
+#include <fennick/ByteList.h>
+#include <fennick/ConfigData.h>
+#include <fennick/Exception.h>
+#include <fennick/Identity.h>
+#include <fennick/Language.h>
+#include <fennick/Log.h>
+#include <fennick/Managers.h>
+#include <fennick/NumberFormat.h>
+#include <fennick/ResultCodes.h>
+#include <fennick/Stream.h>

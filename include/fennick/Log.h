@@ -1,0 +1,80 @@
+#pragma once
+
+// Logs. Any thread may call any operation of these interfaces.
+
+#include <fennick/Exception.h>
+#include <fennick/Export.h>
+
+#include <windows.h>
+
+#include <memory>
+#include <string>
+
+/// Takes log entries. A log file answers S_FALSE for an empty text and CP_E_NO_LOG_PATH while it has no
+/// folder; an entry that it could not write is lost with S_OK.
+class IQXLog {
+public:
+    virtual ~IQXLog() = default;
+
+    /// Appends `length` bytes of UTF-8 as one entry.
+    virtual HRESULT LogBuffer(const char* data, int length) = 0;
+    virtual HRESULT Log(const std::wstring& text) = 0;
+    /// `error` may be null. A log file writes the error's short description in place of the text.
+    virtual HRESULT LogError(const CCP_Exception* error, const std::wstring& text) = 0;
+    /// Drops what was logged; a log file that has been written to deletes its file.
+    virtual void Clear() = 0;
+};
+
+namespace INTERNAL_IFC {
+
+class ILogFile : public IQXLog {
+public:
+    /// Appends a UTF-8 text as one line: each CR LF in it becomes ". ".
+    virtual HRESULT LogNarrow(const std::string& text) = 0;
+};
+
+/// Keeps the first entries that it receives, so that a program can show them. Kept texts are XML-escaped.
+class ILogTracker {
+public:
+    virtual ~ILogTracker() = default;
+
+    virtual std::wstring GetAllErrorText() = 0;
+    /// The short descriptions of the oldest `maxCount` errors, a line each; without any, the oldest text.
+    virtual std::wstring GetErrorText(int maxCount, bool includeUserMessages) = 0;
+    /// The messages meant for the user, newest first; without any, the first error. `usedFallback` may be
+    /// null.
+    virtual std::wstring GetUserText(bool* usedFallback) = 0;
+    /// As GetUserText, but falls back on all errors.
+    virtual std::wstring GetDisplayText(bool* usedFallback) = 0;
+    /// All messages as a `log` element; `clear` drops them afterwards.
+    virtual std::wstring GetXml(bool clear) = 0;
+    virtual std::wstring GetXmlKeep() = 0;
+    virtual int GetMessageCount() = 0;
+    virtual void ClearMessages() = 0;
+};
+
+/// A named piece of work with the messages logged during it.
+class ILogActivity {
+public:
+    virtual ~ILogActivity() = default;
+
+    virtual bool HasMessages() = 0;
+    virtual std::wstring GetName() = 0;
+    /// Never empty.
+    virtual std::shared_ptr<ILogTracker> GetTracker() = 0;
+};
+
+/// Gathers activities. Call CreateActivity before the work and AddActivity after it, on the same thread.
+class IMasterLog {
+public:
+    virtual ~IMasterLog() = default;
+
+    /// The new activity becomes the calling thread's current log.
+    virtual std::shared_ptr<ILogActivity> CreateActivity(const std::wstring& name) = 0;
+    /// Lists the activity if it has messages, and ends its time as the current log either way.
+    virtual void AddActivity(const std::shared_ptr<ILogActivity>& activity) = 0;
+    /// The listed activities that have messages as a `masterlog` element; `clear` drops the messages.
+    virtual std::wstring GetXml(bool clear) = 0;
+};
+
+} // namespace INTERNAL_IFC

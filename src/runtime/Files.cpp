@@ -1,0 +1,82 @@
+#include "runtime/Files.h"
+
+UniqueHandle OpenFileHandle(const std::wstring& path, DWORD access, DWORD share, DWORD disposition,
+                            DWORD attributes, SECURITY_ATTRIBUTES* security)
+{
+    return UniqueHandle(
+        NullIfInvalid(CreateFileW(path.c_str(), access, share, security, disposition, attributes, nullptr)));
+}
+
+bool WriteAll(HANDLE file, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        DWORD written = 0;
+        if (!WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) ||
+            written == 0) {
+            return false;
+        }
+        bytes.remove_prefix(written);
+    }
+    return true;
+}
+
+bool ReadUpTo(HANDLE file, DWORD count, std::string* out)
+{
+    out->resize(count);
+    DWORD read = 0;
+    const bool succeeded = ReadFile(file, out->data(), count, &read, nullptr);
+    out->resize(read);
+    return succeeded;
+}
+
+bool SeekFile(HANDLE file, std::int64_t offset, DWORD origin, std::uint64_t* newPosition)
+{
+    LARGE_INTEGER position{};
+    if (!SetFilePointerEx(file, {.QuadPart = offset}, newPosition ? &position : nullptr, origin)) {
+        return false;
+    }
+    if (newPosition) {
+        *newPosition = static_cast<std::uint64_t>(position.QuadPart);
+    }
+    return true;
+}
+
+bool QueryFileSize(HANDLE file, std::uint64_t* size)
+{
+    LARGE_INTEGER result{};
+    if (!GetFileSizeEx(file, &result)) {
+        return false;
+    }
+    *size = static_cast<std::uint64_t>(result.QuadPart);
+    return true;
+}
+
+std::uint64_t QueryLastWriteTime(const std::wstring& path)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    return GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)
+               ? FileTimeToUInt64(data.ftLastWriteTime)
+               : 0;
+}
+
+int FindFiles(const std::wstring& pattern, FoundFiles* out,
+              const std::function<bool(const WIN32_FIND_DATAW&)>& filter)
+{
+    WIN32_FIND_DATAW entry{};
+    const Unique<HANDLE, FindClose> search(
+        NullIfInvalid(FindFirstFileExW(pattern.c_str(), FindExInfoBasic, &entry, FindExSearchNameMatch,
+                                       nullptr, FIND_FIRST_EX_LARGE_FETCH)));
+
+    int count = 0;
+    for (bool found = static_cast<bool>(search); found; found = FindNextFileW(search.Get(), &entry)) {
+        const std::wstring_view name = entry.cFileName;
+        if (name == L"." || name == L".." || (filter && !filter(entry))) {
+            continue;
+        }
+        ++count;
+        if (out) {
+            out->push_back(std::make_shared<WIN32_FIND_DATAW>(entry));
+        }
+    }
+    return count;
+}

@@ -1,0 +1,52 @@
+#pragma once
+
+// Thin forms of the system's file calls. Each leaves the cause of a failure in the last-error code.
+
+#include "runtime/Handles.h"
+
+#include <windows.h>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+inline constexpr DWORD kShareReadWrite = FILE_SHARE_READ | FILE_SHARE_WRITE;
+
+/// CreateFileW; the owner is empty after a failure.
+UniqueHandle OpenFileHandle(const std::wstring& path, DWORD access, DWORD share, DWORD disposition,
+                            DWORD attributes = FILE_ATTRIBUTE_NORMAL,
+                            SECURITY_ATTRIBUTES* security = nullptr);
+
+/// False unless every byte was written.
+bool WriteAll(HANDLE file, std::string_view bytes);
+
+/// Reads until `out` holds `count` bytes or the file ends.
+bool ReadUpTo(HANDLE file, DWORD count, std::string* out);
+
+/// `newPosition` may be null, and is set only on success.
+bool SeekFile(HANDLE file, std::int64_t offset, DWORD origin, std::uint64_t* newPosition = nullptr);
+
+bool QueryFileSize(HANDLE file, std::uint64_t* size);
+
+/// 0 when the file cannot be asked, a missing one included.
+std::uint64_t QueryLastWriteTime(const std::wstring& path);
+
+constexpr std::uint64_t FileTimeToUInt64(FILETIME time)
+{
+    return std::uint64_t{time.dwHighDateTime} << 32U | time.dwLowDateTime;
+}
+
+constexpr FILETIME UInt64ToFileTime(std::uint64_t time)
+{
+    return {static_cast<DWORD>(time), static_cast<DWORD>(time >> 32U)};
+}
+
+using FoundFiles = std::vector<std::shared_ptr<WIN32_FIND_DATAW>>;
+
+/// Counts the entries that match the pattern and the filter, "." and ".." aside, and appends them to `out`.
+/// `out` may be null and `filter` empty.
+int FindFiles(const std::wstring& pattern, FoundFiles* out,
+              const std::function<bool(const WIN32_FIND_DATAW&)>& filter = {});

@@ -1,0 +1,35 @@
+#pragma once
+
+// Reading and writing the registry. A null value name means the key's default value. The functions that
+// return an LSTATUS also leave it in the last-error code, where an error report finds it.
+
+#include "runtime/Handles.h"
+
+#include <windows.h>
+
+#include <optional>
+#include <string>
+
+LSTATUS OpenRegistryKey(HKEY root, const std::wstring& path, REGSAM access, UniqueKey* out);
+LSTATUS CreateRegistryKey(HKEY root, const std::wstring& path, REGSAM access, UniqueKey* out);
+
+struct RegistryValue {
+    DWORD type = REG_NONE;
+    std::string bytes;
+
+    /// The text without its terminator, unexpanded. Nothing unless the value is a REG_SZ or REG_EXPAND_SZ of
+    /// whole characters that ends in a NUL or has no data at all.
+    std::optional<std::wstring> AsText() const;
+};
+
+/// ERROR_MORE_DATA for a value of more than `maxBytes`. `out` is set only on success.
+LSTATUS QueryRegistryValue(HKEY key, const wchar_t* valueName, std::size_t maxBytes, RegistryValue* out);
+
+/// Nothing when the key or the value is missing or the value is no REG_DWORD.
+std::optional<DWORD> ReadRegistryDword(HKEY root, const std::wstring& path, const wchar_t* valueName);
+
+/// E_FAIL, with `out` emptied, when the value is missing, no well-formed text, or above 32768 characters.
+HRESULT ReadRegistryString(HKEY key, const wchar_t* valueName, std::wstring* out);
+
+/// Writes a REG_SZ with its terminator.
+LSTATUS WriteRegistryString(HKEY key, const wchar_t* valueName, const std::wstring& text);

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+/// Two lower-case digits a byte.
+std::wstring BytesToHexW(const unsigned char* data, int count);
+
+/// Lower-case digits without leading zeros.
+std::string UInt64ToHexA(std::uint64_t value);
+std::wstring UInt64ToHexW(std::uint64_t value);
+
+/// Reads like atoi: white space, a sign, then digits up to the first other character; 0 without any. A number
+/// that does not fit gives the nearest one that does.
+int ParseDecimal(std::string_view text);
+int ParseDecimal(std::wstring_view text);
+
+/// Appends the non-empty pieces to `out` and gives its new size. U+0005 in a piece stands for the separator.
+int SplitString(const std::wstring& text, const std::wstring& separator, std::vector<std::wstring>& out);
+
+/// With `quote`, an item that holds the separator goes between double quotes.
+template <typename Iterator>
+std::wstring JoinStrings(Iterator first, Iterator last, const wchar_t* separator, bool quote)
+{
+    std::wstring joined;
+    for (Iterator item = first; item != last; ++item) {
+        if (item != first) {
+            joined += separator;
+        }
+        const std::wstring_view mark = quote && item->find(separator) != std::wstring::npos ? L"\"" : L"";
+        joined.append(mark).append(*item).append(mark);
+    }
+    return joined;
+}
+
+std::wstring JoinWithComma(const std::vector<std::wstring>& items);
+
+/// Left to right, in one pass. An empty `find` changes nothing.
+void ReplaceAll(std::wstring& text, std::wstring_view find, std::wstring_view with);
+void ReplaceAll(std::string& text, std::string_view find, std::string_view with);
+
+/// Writes the five special characters of XML as their entities.
+void EscapeXml(std::wstring& text);
+
+/// The reverse, one entity after the other and "&amp;" first, so that even "&amp;lt;" becomes "<".
+void UnescapeXml(std::wstring& text);
+
+/// By the global locale, which by default knows A to Z only.
+std::wstring ToLower(std::wstring text);
+std::wstring ToUpper(std::wstring text);
+
+/// By the C runtime's comparison, which by default folds A to Z only.
+bool EqualsNoCase(const std::wstring& a, const std::wstring& b);
+bool LessNoCase(const std::wstring& a, const std::wstring& b);
+
+/// Cuts a buffer that a system call has filled at its first NUL.
+template <typename Char>
+void CutAtNul(std::basic_string<Char>& text)
+{
+    text.resize(std::char_traits<Char>::length(text.c_str()));
+}

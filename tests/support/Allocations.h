@@ -1,0 +1,16 @@
+#pragma once
+
+#include <cstddef>
+
+/// Watches this program's operator new, on all threads, from its construction on. One at a time.
+class AllocationWatch {
+public:
+    AllocationWatch();
+    AllocationWatch(const AllocationWatch&) = delete;
+    AllocationWatch& operator=(const AllocationWatch&) = delete;
+    ~AllocationWatch();
+
+    std::size_t Count() const;
+    /// The most bytes that were in use at once, beyond those in use at the start.
+    std::size_t PeakBytes() const;
+};

@@ -1,0 +1,107 @@
+#include "support/Process.h"
+
+#include "support/Sandbox.h"
+
+#include <algorithm>
+#include <map>
+#include <thread>
+
+namespace {
+
+constexpr std::wstring_view kRoleSwitch = L"--role";
+
+std::map<std::wstring, ChildRole::Body>& Roles()
+{
+    static std::map<std::wstring, ChildRole::Body> roles;
+    return roles;
+}
+
+} // namespace
+
+bool WaitUntil(const std::function<bool()>& condition)
+{
+    const ULONGLONG deadline = GetTickCount64() + kPatienceMs;
+    while (!condition()) {
+        if (GetTickCount64() > deadline) {
+            return false;
+        }
+        Sleep(5);
+    }
+    return true;
+}
+
+void OnThreads(int count, const std::function<void(int)>& work)
+{
+    std::vector<std::jthread> threads;
+    threads.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        threads.emplace_back(work, i);
+    }
+}
+
+std::wstring ThisProgram()
+{
+    std::wstring path(1024, L'\0');
+    path.resize(GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size())));
+    return path;
+}
+
+Process::Process(const std::wstring& program, const std::vector<std::wstring>& arguments)
+{
+    std::wstring commandLine = L'"' + program + L'"';
+    for (const std::wstring& argument : arguments) {
+        commandLine.append(L" \"").append(argument).append(L"\"");
+    }
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION started{};
+    Require(CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
+                           &startup, &started),
+            "starting a program");
+    const UniqueHandle thread(started.hThread);
+    m_handle.Reset(started.hProcess);
+}
+
+DWORD Process::Wait(DWORD timeoutMs) const
+{
+    WaitForSingleObject(m_handle.Get(), timeoutMs);
+    DWORD exitCode = STILL_ACTIVE;
+    GetExitCodeProcess(m_handle.Get(), &exitCode);
+    return exitCode;
+}
+
+void Process::Kill() const
+{
+    if (m_handle && TerminateProcess(m_handle.Get(), ERROR_PROCESS_ABORTED)) {
+        Wait();
+    }
+}
+
+ChildRole::ChildRole(const wchar_t* name, Body body) : m_name(name)
+{
+    Roles().emplace(name, body);
+}
+
+Process ChildRole::Start(const std::wstring& argument) const
+{
+    return {ThisProgram(), {std::wstring(kRoleSwitch), m_name, argument}};
+}
+
+bool ChildRole::RunMany(int count) const
+{
+    std::vector<Process> children;
+    children.reserve(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        children.push_back(Start(std::to_wstring(i)));
+    }
+    return std::ranges::all_of(children, [](const Process& child) { return child.Wait() == 0; });
+}
+
+bool ChildRole::PlayIfAsked(int argc, wchar_t** argv)
+{
+    if (argc != 4 || argv[1] != kRoleSwitch) {
+        return false;
+    }
+    Roles().at(argv[2])(argv[3]);
+    return true;
+}

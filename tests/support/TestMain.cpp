@@ -1,0 +1,51 @@
+// The library caches things for the life of a process, so this program runs each test in a fresh copy of
+// itself.
+
+#include "support/Process.h"
+#include "support/Sandbox.h"
+
+#include <gmock/gmock.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+// GoogleTest has applied its filter by the time it calls this; the tests then never run in this process.
+class Supervisor : public testing::EmptyTestEventListener {
+    void OnTestProgramStart(const testing::UnitTest& unit) override
+    {
+        int failed = 0;
+        for (int s = 0; s < unit.total_test_suite_count(); ++s) {
+            const testing::TestSuite& suite = *unit.GetTestSuite(s);
+            for (int t = 0; t < suite.total_test_count(); ++t) {
+                if (const testing::TestInfo& test = *suite.GetTestInfo(t); test.should_run()) {
+                    failed += Passes(std::string(suite.name()) + "." + test.name()) ? 0 : 1;
+                }
+            }
+        }
+        std::exit(failed == 0 ? EXIT_SUCCESS : EXIT_FAILURE);
+    }
+
+    static bool Passes(const std::string& name)
+    {
+        const std::string filter = "--gtest_filter=" + name;
+        const DWORD exitCode = RunInNewSandbox({{filter.begin(), filter.end()}, L"--gtest_brief=1"});
+        std::printf("%s: %s (exit code %#lx)\n", name.c_str(), exitCode == 0 ? "passed" : "FAILED", exitCode);
+        std::fflush(stdout);
+        return exitCode == 0;
+    }
+};
+
+} // namespace
+
+int wmain(int argc, wchar_t** argv)
+{
+    testing::InitGoogleMock(&argc, argv);
+    if (!EnterSandbox()) {
+        testing::UnitTest::GetInstance()->listeners().Append(std::make_unique<Supervisor>().release());
+    } else if (ChildRole::PlayIfAsked(argc, argv)) {
+        return testing::UnitTest::GetInstance()->Passed() ? EXIT_SUCCESS : EXIT_FAILURE;
+    }
+    return RUN_ALL_TESTS();
+}
