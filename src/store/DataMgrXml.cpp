@@ -1,0 +1,276 @@
+// The XML form of a configuration document; docs/formats.md describes it. Other programs read the same files,
+// so what is written here must not change by a byte.
+
+#include "runtime/Encoding.h"
+#include "runtime/Errors.h"
+#include "runtime/Text.h"
+#include "runtime/Xml.h"
+#include "store/Base64.h"
+#include "store/DataMgr.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <limits>
+
+using tinyxml2::XMLElement;
+
+namespace {
+
+// The values of an item's "t" attribute. Without one, the content is binary data in base64.
+constexpr char kPlainText = '3';
+constexpr char kBase64OfUtf8 = '2';
+constexpr char kBase64OfUtf16 = '1';
+
+bool IsDigit(int c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// Whether the text can stand as it is and come back the same: the parser drops one of blanks only.
+bool IsPlain(std::string_view utf8)
+{
+    const auto isSpecial = [](unsigned char c) {
+        return c < ' ' || c == '"' || c == '&' || c == '\'' || c == '<' || c == '>';
+    };
+    return std::ranges::none_of(utf8, isSpecial) &&
+           (utf8.empty() || utf8.find_first_not_of(' ') != utf8.npos);
+}
+
+// By the parser's rules, and given the "N" that a leading digit gets.
+bool CanBeTag(std::wstring_view name)
+{
+    const auto isAllowed = [](wchar_t c) {
+        return c >= 0x80 || IsDigit(c) || (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || c == L':' ||
+               c == L'_' || c == L'.' || c == L'-';
+    };
+    return !name.empty() && name.front() != L'.' && name.front() != L'-' &&
+           std::ranges::all_of(name, isAllowed);
+}
+
+// `utf8` is a buffer that one item lends to the next.
+void WriteConfigXmlItem(std::string& xml, const std::wstring& name, const CData& data, std::string& utf8)
+{
+    xml += '<';
+    const std::size_t tagStart = xml.size();
+    if (!name.empty() && IsDigit(name.front())) {
+        xml += 'N';
+    }
+    AppendUtf8(xml, name);
+    const std::size_t tagLength = xml.size() - tagStart;
+
+    if (data.IsNumber()) {
+        xml.append(" n=\"").append(UInt64ToHexA(static_cast<std::uint64_t>(data.value))).append("\"/>");
+        return;
+    }
+    if (data.isString) {
+        utf8.clear();
+        AppendUtf8(utf8, data.GetText());
+        const bool plain = IsPlain(utf8);
+        xml.append(" t=\"").append(1, plain ? kPlainText : kBase64OfUtf8).append("\">");
+        if (!plain) {
+            utf8 = BytesToBase64(utf8.data(), static_cast<int>(utf8.size()));
+        }
+    } else {
+        xml += '>';
+        utf8 = ByteListToBase64(data.bytes);
+    }
+    // Only a failed encoding comes out empty, and writing that would lose the value.
+    ThrowUnless(!utf8.empty() || data.bytes.size() < sizeof(wchar_t), E_OUTOFMEMORY, L"Encoding config item");
+    xml.append(utf8).append("</").append(xml, tagStart, tagLength).append(">");
+}
+
+// As strtoull does, without its locale: 0 when nothing is readable, the largest value when too much is.
+std::int64_t ParseHex(std::string_view text)
+{
+    text.remove_prefix(std::min(text.find_first_not_of(" \t\n\v\f\r"), text.size()));
+    const bool negative = text.starts_with('-');
+    if (negative || text.starts_with('+')) {
+        text.remove_prefix(1);
+    }
+    if (text.starts_with("0x") || text.starts_with("0X")) {
+        text.remove_prefix(2);
+    }
+
+    std::uint64_t value = 0;
+    if (std::from_chars(text.data(), text.data() + text.size(), value, 16).ec ==
+        std::errc::result_out_of_range) {
+        return static_cast<std::int64_t>(std::numeric_limits<std::uint64_t>::max());
+    }
+    return static_cast<std::int64_t>(negative ? 0 - value : value);
+}
+
+// `buffer` is lent by the caller, as it is for each of these.
+const std::wstring& Widen(std::string_view utf8, std::wstring& buffer)
+{
+    buffer.clear();
+    AppendWide(buffer, utf8);
+    return buffer;
+}
+
+const std::wstring& ReadItemName(const XMLElement& item, std::wstring& buffer)
+{
+    const char* tag = item.Name();
+    return Widen(tag[0] == 'N' && IsDigit(tag[1]) ? tag + 1 : tag, buffer);
+}
+
+// False for base64 that does not decode. The item is then skipped, so that it does not cost the others.
+bool ReadItemV2(const XMLElement& item, CData& data, std::wstring& buffer)
+{
+    if (const char* number = item.Attribute("n")) {
+        data.SetNumber(ParseHex(number));
+        return true;
+    }
+    const std::string_view kind = AttributeUtf8(item, "t");
+    if (kind.starts_with(kPlainText)) {
+        data.SetText(Widen(ContentUtf8(&item), buffer));
+        return true;
+    }
+
+    const auto bytes = Base64ToBytes(ContentUtf8(&item));
+    if (bytes && kind.starts_with(kBase64OfUtf8)) {
+        data.SetText(Widen({reinterpret_cast<const char*>(bytes->data()), bytes->size()}, buffer));
+    } else if (bytes) {
+        data.SetBytes(*bytes, kind.starts_with(kBase64OfUtf16));
+    }
+    return bytes != nullptr;
+}
+
+template <typename Integer>
+Integer ReadLittleEndian(const CT_BYTELIST& bytes)
+{
+    Integer value = 0;
+    std::memcpy(&value, bytes.data(), sizeof(value));
+    return value;
+}
+
+// Version 1 has no types: four or eight bytes that are not marked as text are a number.
+void SetFromV1(CData& data, const CT_BYTELIST& bytes, bool isText)
+{
+    if (!isText && bytes.size() == sizeof(std::int32_t)) {
+        data.SetNumber(ReadLittleEndian<std::int32_t>(bytes));
+    } else if (!isText && bytes.size() == sizeof(std::int64_t)) {
+        data.SetNumber(ReadLittleEndian<std::int64_t>(bytes));
+    } else {
+        data.SetBytes(bytes, isText);
+    }
+}
+
+} // namespace
+
+bool IsBadContent(HRESULT hr)
+{
+    return hr == CP_E_INVALID_DATA || hr == CP_E_MISSING;
+}
+
+std::string CDataMgr::GetXml()
+{
+    const CQXCritSecLock lock(&m_lock);
+    std::string xml = R"(<cfg ver="2">)";
+    std::string buffer;
+    for (const auto& [section, items] : m_sections) {
+        xml += "<section";
+        AppendAttribute(xml, "name", section);
+        xml += '>';
+        for (const auto& [item, data] : items) {
+            WriteConfigXmlItem(xml, item, data, buffer);
+        }
+        xml += "</section>";
+    }
+    xml += "</cfg>";
+    return xml;
+}
+
+void CDataMgr::ThrowIfNamesCannotBeRead() const
+{
+    for (const auto& [section, items] : m_sections) {
+        const auto bad =
+            std::ranges::find_if_not(items, [](const auto& item) { return CanBeTag(item.first); });
+        if (bad != items.end()) {
+            ThrowUserError(CP_E_SAVE, L"Config not saved, as an item's name cannot be an XML tag: " +
+                                          section + L"." + bad->first);
+        }
+        if (section.find(L'\0') != std::wstring::npos) {
+            ThrowUserError(CP_E_SAVE, L"Config not saved, as a section's name holds a NUL: " + section);
+        }
+    }
+}
+
+HRESULT CDataMgr::LoadXml(const std::string& xml)
+{
+    return CatchAndReport([&] {
+        if (xml.empty()) {
+            return;
+        }
+        tinyxml2::XMLDocument document;
+        ThrowUnless(ParseXml(xml, document) == tinyxml2::XML_SUCCESS, CP_E_INVALID_DATA,
+                    L"Parsing config xml");
+        ThrowIfFailed(LoadXmlElement(document.RootElement()), L"Loading xml document");
+    });
+}
+
+HRESULT CDataMgr::ReplaceXmlW(const std::wstring& xml)
+{
+    const CQXCritSecLock lock(&m_lock);
+    Clear();
+    return LoadXmlW(xml);
+}
+
+HRESULT CDataMgr::LoadXmlElement(const XMLElement* root)
+{
+    return CatchAndReport([&] {
+        const std::string_view name = root ? root->Name() : "";
+        if (!root || (name != "cfg" && name != "configuration")) {
+            ThrowStepError(CP_E_MISSING, L"Reading cfg element");
+        }
+
+        const CQXCritSecLock lock(&m_lock);
+        if (ParseDecimal(AttributeUtf8(*root, "ver")) == 2) {
+            ThrowIfFailed(LoadXmlV2(*root), L"Loading v2 config");
+        } else {
+            ThrowIfFailed(LoadXmlV1(*root), L"Loading v1 config");
+        }
+        ClearModified();
+    });
+}
+
+HRESULT CDataMgr::LoadXmlV2(const XMLElement& root)
+{
+    return CatchAndReport([&] {
+        std::wstring buffer;
+        for (const XMLElement& section : ChildElements(root, "section")) {
+            const char* sectionName = section.Attribute("name");
+            if (!sectionName) {
+                continue;
+            }
+            Section* items = nullptr; // A section comes into being with its first item.
+            for (const XMLElement& item : ChildElements(section)) {
+                if (CData data; ReadItemV2(item, data, buffer)) {
+                    items = items ? items : &m_sections[Widen(sectionName, buffer)];
+                    items->insert_or_assign(ReadItemName(item, buffer), std::move(data));
+                }
+            }
+        }
+    });
+}
+
+HRESULT CDataMgr::LoadXmlV1(const XMLElement& root)
+{
+    return CatchAndReport([&] {
+        for (const XMLElement& section : ChildElements(root, "section")) {
+            const char* sectionName = section.Attribute("name");
+            if (!sectionName) {
+                continue;
+            }
+            Section* items = nullptr;
+            for (const XMLElement& item : ChildElements(section, "item")) {
+                const char* itemName = item.Attribute("name");
+                if (const auto bytes = itemName ? Base64ToBytes(ContentUtf8(&item)) : nullptr) {
+                    items = items ? items : &m_sections[ToWide(CP_ACP, sectionName)];
+                    SetFromV1((*items)[ToWide(CP_ACP, itemName)], *bytes,
+                              AttributeUtf8(item, "tchar").starts_with('1'));
+                }
+            }
+        }
+    });
+}

@@ -1,0 +1,159 @@
+#include "store/FileReplacement.h"
+
+#include "runtime/Errors.h"
+#include "runtime/Files.h"
+#include "runtime/Paths.h"
+#include "runtime/ScopeExit.h"
+
+#include <cstddef>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// One fixed name, so that the next save clears away what a killed one left behind.
+constexpr wchar_t kSideFileSuffix[] = L".saving";
+
+// A virus scanner or an indexer may hold the old file for a moment.
+constexpr int kRenameAttempts = 10;
+constexpr DWORD kRenamePauseMs = 50;
+
+constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ENCRYPTED |
+                                  FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
+
+// What the new file takes over from the old one.
+struct Original {
+    std::wstring path; // With links followed: a link must stay one.
+    DWORD attributes = 0;
+    std::vector<std::byte> security;
+};
+
+[[noreturn]] void ThrowCannotOpen(const std::wstring& path)
+{
+    ThrowUserError(CP_E_SAVE, L"Could not open config file for writing: " + path);
+}
+
+void CheckWrite(bool succeeded, const std::wstring& path)
+{
+    if (!succeeded) {
+        ThrowUserError(CP_E_SAVE, L"Could not write config file: " + path);
+    }
+}
+
+// Renaming over a file asks for less than writing to it, so this is also where a read-only or locked file
+// fails.
+Original InspectOriginal(const std::wstring& path)
+{
+    Original original{path, 0, {}};
+    const UniqueHandle file = OpenFileHandle(path, GENERIC_WRITE | FILE_READ_ATTRIBUTES, 0, OPEN_EXISTING);
+    if (!file) {
+        if (GetLastError() != ERROR_FILE_NOT_FOUND) {
+            ThrowCannotOpen(path);
+        }
+        return original;
+    }
+
+    BY_HANDLE_FILE_INFORMATION info{};
+    GetFileInformationByHandle(file.Get(), &info);
+    if (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) {
+        ThrowCannotOpen(path);
+    }
+    original.attributes = info.dwFileAttributes & kKeptAttributes;
+
+    std::wstring target(kLongestPath, L'\0');
+    if (const DWORD length = GetFinalPathNameByHandleW(file.Get(), target.data(), kLongestPath, 0);
+        length > 0 && length < kLongestPath) {
+        original.path = target.substr(0, length);
+    }
+
+    DWORD size = 0;
+    GetKernelObjectSecurity(file.Get(), DACL_SECURITY_INFORMATION, nullptr, 0, &size);
+    original.security.resize(size);
+    if (!GetKernelObjectSecurity(file.Get(), DACL_SECURITY_INFORMATION, original.security.data(), size,
+                                 &size)) {
+        original.security.clear();
+    }
+    return original;
+}
+
+// One atomic step, unlike ReplaceFileW. It goes through the handle, so that nobody can get at the new file
+// between its last write and its new name.
+bool RenameOver(HANDLE file, const std::wstring& target)
+{
+    const std::size_t nameBytes = target.size() * sizeof(wchar_t);
+    std::vector<std::byte> request(sizeof(FILE_RENAME_INFO) + nameBytes);
+    FILE_RENAME_INFO header{};
+    header.ReplaceIfExists = TRUE;
+    header.FileNameLength = static_cast<DWORD>(nameBytes);
+    std::memcpy(request.data(), &header, sizeof(header));
+    std::memcpy(&request[offsetof(FILE_RENAME_INFO, FileName)], target.c_str(), nameBytes + sizeof(wchar_t));
+
+    for (int attempt = 0; attempt < kRenameAttempts; ++attempt) {
+        if (SetFileInformationByHandle(file, FileRenameInfo, request.data(),
+                                       static_cast<DWORD>(request.size()))) {
+            return true;
+        }
+        Sleep(kRenamePauseMs);
+    }
+    return false;
+}
+
+// False, with nothing changed, where the folder takes no new file or the old one may not be replaced.
+bool WriteBesideAndRename(const std::wstring& path, std::string_view text)
+{
+    Original original = InspectOriginal(path);
+    const std::wstring sidePath = original.path + kSideFileSuffix;
+    DeleteFileW(sidePath.c_str());
+
+    SECURITY_ATTRIBUTES security{sizeof(security),
+                                 original.security.empty() ? nullptr : original.security.data(), FALSE};
+    const UniqueHandle side = OpenFileHandle(sidePath, GENERIC_WRITE | DELETE, 0, CREATE_NEW,
+                                             original.attributes | FILE_ATTRIBUTE_ARCHIVE, &security);
+    if (!side) {
+        CheckWrite(GetLastError() != ERROR_DISK_FULL && GetLastError() != ERROR_HANDLE_DISK_FULL, path);
+        return false;
+    }
+
+    bool renamed = false;
+    const ScopeExit discard([&] {
+        if (!renamed) {
+            FILE_DISPOSITION_INFO deletion{TRUE};
+            SetFileInformationByHandle(side.Get(), FileDispositionInfo, &deletion, sizeof(deletion));
+        }
+    });
+    CheckWrite(WriteAll(side.Get(), text) && FlushFileBuffers(side.Get()), path);
+    renamed = RenameOver(side.Get(), original.path);
+    return renamed;
+}
+
+// Readers stop at the first NUL. So the room is claimed with NULs, which leaves the old text good if the disk
+// fills up, and the new text is good from the moment that its one write ends.
+void WriteInPlace(const std::wstring& path, std::string_view text)
+{
+    const UniqueHandle file = OpenFileHandle(path, GENERIC_WRITE, 0, OPEN_ALWAYS);
+    std::uint64_t oldSize = 0;
+    if (!file || !SeekFile(file.Get(), 0, FILE_END, &oldSize)) {
+        ThrowCannotOpen(path);
+    }
+    const auto cutTo = [&](std::uint64_t size) {
+        return SeekFile(file.Get(), static_cast<std::int64_t>(size), FILE_BEGIN) && SetEndOfFile(file.Get());
+    };
+
+    if (text.size() > oldSize && !WriteAll(file.Get(), std::string(text.size() - oldSize, '\0'))) {
+        cutTo(oldSize);
+        CheckWrite(false, path);
+    }
+    const std::string terminated = std::string(text).append(text.size() < oldSize ? 1 : 0, '\0');
+    CheckWrite(SeekFile(file.Get(), 0, FILE_BEGIN) && WriteAll(file.Get(), terminated) &&
+                   cutTo(text.size()) && FlushFileBuffers(file.Get()),
+               path);
+}
+
+} // namespace
+
+void ReplaceConfigFile(const std::wstring& path, std::string_view text)
+{
+    if (!WriteBesideAndRename(path, text)) {
+        WriteInPlace(path, text);
+    }
+}

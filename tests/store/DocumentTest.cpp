@@ -1,0 +1,168 @@
+#include "store/Documents.h"
+#include "support/Process.h"
+
+#include <gmock/gmock.h>
+
+#include <cmath>
+#include <functional>
+
+using testing::IsEmpty;
+using testing::UnorderedElementsAre;
+using namespace std::string_literals;
+
+namespace {
+
+TEST(Document, ReadsGiveTheDefaultOnlyWhereTheItemCannotAnswer)
+{
+    CDataMgr document;
+    document.SetInt(L"s", L"minus", -1);
+    document.SetInt64(L"s", L"big", 1LL << 32);
+    document.SetString(L"s", L"text", L"5\0hidden"s);
+    document.SetString(L"s", L"empty", L"");
+
+    EXPECT_EQ(document.GetInt(L"S", L"minus", 7), 7);
+    EXPECT_EQ(document.GetInt64(L"s", L"minus", 7), -1);
+    EXPECT_EQ(document.GetInt(L"s", L"big", 7), 0);
+    EXPECT_TRUE(document.GetBool(L"s", L"big", false));
+    EXPECT_EQ(document.GetInt(L"s", L"text", 7), 0);
+    EXPECT_EQ(document.GetString(L"s", L"text", L"default"), L"5");
+    EXPECT_EQ(document.GetString(L"s", L"minus", L"default"), L"default");
+    EXPECT_EQ(document.GetItemType(L"s", L"empty"), CONFIG_ITEM_NUMBER);
+    EXPECT_EQ(document.GetString(L"s", L"empty", L"default"), L"default");
+    EXPECT_THAT(*document.GetBinary(L"s", L"minus"), IsEmpty());
+    EXPECT_FALSE(document.SectionExists(L"S"));
+}
+
+TEST(Document, AskingABinaryItemForItsTextMakesItAString)
+{
+    CDataMgr document;
+    document.SetBinaryData(L"s", L"b", "abc", 3);
+    document.ClearModified();
+
+    EXPECT_EQ(document.GetString(L"s", L"b", L""), L"abc");
+    EXPECT_EQ(document.GetItemType(L"s", L"b"), CONFIG_ITEM_STRING);
+    EXPECT_EQ(document.GetBinary(L"s", L"b")->size(), 6U);
+    EXPECT_TRUE(document.IsItemModified(L"s", L"b"));
+}
+
+TEST(Document, OnlyAChangeOfValueCountsAsAModification)
+{
+    const struct {
+        const char* what;
+        std::function<void(CDataMgr&)> action;
+        bool modifies;
+    } cases[] = {
+        {"same number", [](auto& d) { d.SetInt(L"s", L"n", 5); }, false},
+        {"same text", [](auto& d) { d.SetString(L"s", L"t", L"a"); }, false},
+        {"same bytes as binary", [](auto& d) { d.SetBinaryData(L"s", L"t", "a\0", 2); }, false},
+        {"removal", [](auto& d) { d.RemoveItem(L"s", L"n"); }, false},
+        {"other number", [](auto& d) { d.SetInt(L"s", L"n", 6); }, true},
+        {"other text", [](auto& d) { d.SetString(L"s", L"t", L"b"); }, true},
+        {"text emptied", [](auto& d) { d.SetString(L"s", L"t", L""); }, true},
+        {"text to number", [](auto& d) { d.SetInt(L"s", L"t", 0); }, true},
+        {"new item", [](auto& d) { d.SetBool(L"s", L"new", false); }, true},
+    };
+    for (const auto& [what, action, modifies] : cases) {
+        const auto document = Holding(5);
+        document->SetString(L"s", L"t", L"a");
+        document->ClearModified();
+        action(*document);
+        EXPECT_EQ(document->IsModified(), modifies) << what;
+        EXPECT_EQ(document->IsSectionModified(L"s"), modifies) << what;
+    }
+}
+
+TEST(Document, AStringListReplacesItsSection)
+{
+    const auto document = Holding(5);
+    document->SetStringList(L"s", {L"x", L"", L"z"});
+    document->SetBinaryData(L"s", L"b", "ab", 2);
+
+    std::vector<std::wstring> out{L"stale"};
+    document->GetStringList(L"s", out);
+    EXPECT_THAT(out, UnorderedElementsAre(L"x", L"z"));
+    document->GetItemNames(L"s", out);
+    EXPECT_THAT(out, UnorderedElementsAre(L"item1", L"item2", L"item3", L"b"));
+}
+
+TEST(Document, ADateKeepsItsSecondsInASecondItem)
+{
+    CDataMgr document;
+    EXPECT_EQ(document.GetDate(L"s", L"d", 1.5), 1.5);
+
+    document.SetDate(L"s", L"d", 45000.75);
+    EXPECT_NEAR(document.GetDate(L"s", L"d", 0), 45000.75, 1e-7);
+    document.RemoveItem(L"s", L"d-ft");
+    EXPECT_EQ(document.GetDate(L"s", L"d", 0), 45000.0);
+
+    document.SetInt64(L"s", L"d-ft", -1);
+    EXPECT_EQ(document.GetDate(L"s", L"d", 0), -657435.0);
+    for (const DATE impossible : {std::nan(""), 1e300, -1e300}) {
+        document.SetDate(L"s", L"d", impossible);
+        EXPECT_EQ(document.GetDate(L"s", L"d", 1), 0.0);
+    }
+}
+
+TEST(Document, DumpsEachKindOfItem)
+{
+    EXPECT_EQ(Holding(-1)->DumpToString(), L"s.n: 0xffffffffffffffff\r\n");
+    CDataMgr document;
+    document.SetBinaryData(L"s", L"n", "\x0a\xff", 2);
+    EXPECT_EQ(document.DumpToString(), L"s.n: hex - 0aff\r\n");
+    document.SetString(L"s", L"n", L"text");
+    EXPECT_EQ(document.DumpToString(), L"s.n: text\r\n");
+}
+
+TEST(Document, ACloneHasTheContentAndFlagsButNoBinding)
+{
+    const auto original = Holding(1);
+    ASSERT_EQ(original->SaveToFile(InSandbox(L"a.xml")), S_OK);
+    original->SetInt(L"t", L"changed", 2);
+
+    std::shared_ptr<INTERNAL_IFC::IConfigDataMgr> copy;
+    ASSERT_EQ(CONFIGLIB::CopyConfigDataMgr(original, &copy), S_OK);
+    EXPECT_EQ(copy->GetPath(), L"");
+    EXPECT_FALSE(copy->IsSectionModified(L"s"));
+    EXPECT_TRUE(copy->IsSectionModified(L"t"));
+
+    copy->SetInt(L"s", L"extra", 9);
+    EXPECT_TRUE(original->IsEqual(copy.get()));
+    EXPECT_FALSE(copy->IsEqual(original.get()));
+}
+
+TEST(Document, CopiesAndComparesChosenItems)
+{
+    const auto source = Holding(1);
+    source->SetString(L"s", L"t", L"1");
+    source->SetBinaryData(L"s", L"b", "1", 1);
+    const auto target = Blank();
+    target->SetInt(L"s", L"t", 1);
+    target->SetInt(L"s", L"gone", 1);
+    target->SetInt(L"s", L"unlisted", 1);
+    const ConfigItemList items{{L"s", L"n"}, {L"s", L"t"}, {L"s", L"b"}, {L"s", L"gone"}};
+
+    EXPECT_FALSE(source->ItemsEqual({{L"s", L"t"}}, target.get()));
+    EXPECT_EQ(target->CopyItemsFrom(items, source), S_OK);
+    EXPECT_TRUE(source->ItemsEqual(items, target.get()));
+    EXPECT_FALSE(target->ItemExists(L"s", L"gone"));
+    EXPECT_TRUE(target->ItemExists(L"s", L"unlisted"));
+
+    target->SetBinaryData(L"s", L"b", "2", 1);
+    EXPECT_FALSE(source->ItemsEqual(items, target.get()));
+}
+
+TEST(Document, OperationsInOppositeDirectionsDoNotDeadlock)
+{
+    const std::array documents{Holding(1), Holding(1)};
+    OnThreads(2, [&](int thread) {
+        const auto& from = documents[thread == 0 ? 0 : 1];
+        const auto& to = documents[thread == 0 ? 1 : 0];
+        for (int i = 0; i < 5000; ++i) {
+            from->CopyItemsTo({{L"s", L"n"}}, to.get());
+            from->CopyAllTo(to);
+            ASSERT_TRUE(from->IsEqual(to.get()));
+        }
+    });
+}
+
+} // namespace
