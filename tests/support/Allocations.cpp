@@ -14,6 +14,9 @@ constinit std::atomic<std::size_t> g_Count = 0;
 constinit std::atomic<std::int64_t> g_BytesInUse = 0;
 constinit std::atomic<std::int64_t> g_PeakBytes = 0;
 
+// Negative when no failure is due, as after one.
+constinit std::atomic<std::int64_t> g_SuccessesLeft = -1;
+
 } // namespace
 
 AllocationWatch::AllocationWatch()
@@ -39,11 +42,22 @@ std::size_t AllocationWatch::PeakBytes() const
     return static_cast<std::size_t>(g_PeakBytes);
 }
 
+FailingAllocation::FailingAllocation(std::size_t successes)
+{
+    g_SuccessesLeft = static_cast<std::int64_t>(successes);
+}
+
+bool FailingAllocation::Disarm()
+{
+    return g_SuccessesLeft.exchange(-1) < 0;
+}
+
 // NOLINTBEGIN(cppcoreguidelines-no-malloc): these stand in for the standard operators, which use the same
 // heap.
 void* operator new(std::size_t size)
 {
-    void* block = std::malloc(std::max<std::size_t>(size, 1));
+    const bool mustFail = g_SuccessesLeft >= 0 && g_SuccessesLeft-- == 0;
+    void* block = mustFail ? nullptr : std::malloc(std::max<std::size_t>(size, 1));
     if (!block) {
         throw std::bad_alloc();
     }

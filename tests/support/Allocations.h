@@ -14,3 +14,15 @@ public:
     /// The most bytes that were in use at once, beyond those in use at the start.
     std::size_t PeakBytes() const;
 };
+
+/// Makes one call of this program's operator new throw, after letting `successes` calls pass. One at a time.
+class FailingAllocation {
+public:
+    explicit FailingAllocation(std::size_t successes);
+    FailingAllocation(const FailingAllocation&) = delete;
+    FailingAllocation& operator=(const FailingAllocation&) = delete;
+    ~FailingAllocation() { Disarm(); }
+
+    /// Lets all further calls pass; true when one has failed.
+    bool Disarm();
+};
