@@ -9,10 +9,13 @@
 #include <fennick/ByteList.h>
 #include <fennick/ConfigData.h>
 #include <fennick/Exception.h>
+#include <fennick/FilterMgr.h>
 #include <fennick/Identity.h>
+#include <fennick/Interpreters.h>
 #include <fennick/Language.h>
 #include <fennick/Log.h>
 #include <fennick/Managers.h>
 #include <fennick/NumberFormat.h>
+#include <fennick/OCRLangMap.h>
 #include <fennick/ResultCodes.h>
 #include <fennick/Stream.h>

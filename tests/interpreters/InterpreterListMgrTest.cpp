@@ -1,0 +1,242 @@
+#include "interpreters/Fixtures.h"
+#include "runtime/Encoding.h"
+#include "support/Allocations.h"
+#include "support/CapturedLog.h"
+#include "support/Installation.h"
+#include "support/Process.h"
+#include "support/Sandbox.h"
+
+#include <fennick/ResultCodes.h>
+
+#include <gmock/gmock.h>
+
+using testing::IsEmpty;
+
+namespace {
+
+using ListPtr = std::shared_ptr<INTERNAL_IFC::IConfigInterpreterList>;
+
+constexpr wchar_t kGaveUp[] = L"Unable to load interpreter configuration from file. Using default list.";
+
+std::wstring PluginPath(const std::wstring& fileName)
+{
+    return InSandbox(L"app\\plugin_cfg\\" + fileName);
+}
+
+std::string PluginXml(const Description& description)
+{
+    return ToUtf8(Make(description)->GetXml(false));
+}
+
+void InstallPlugin(const Description& description)
+{
+    WriteBytes(PluginPath(description.name + L".xml"), PluginXml(description));
+}
+
+class InterpreterListMgr : public testing::Test {
+protected:
+    InterpreterListMgr()
+    {
+        InstallInSandbox();
+        CONFIGLIB::CreateConfigInterpreterListMgr(&m_manager);
+    }
+
+    ListPtr Current()
+    {
+        ListPtr list;
+        Require(CONFIGLIB::LoadCurrentConfigInterpreterList(m_config, &list) == S_OK,
+                "loading the current list");
+        return list;
+    }
+
+    void SetStoredBytes(const std::string& bytes)
+    {
+        m_config->SetBinary(L"Options", L"Interpreters", CT_BYTELIST(bytes.begin(), bytes.end()));
+    }
+
+    std::string StoredBytes()
+    {
+        const auto bytes = m_config->GetBinary(L"Options", L"Interpreters");
+        return {bytes->begin(), bytes->end()};
+    }
+
+    std::wstring RegFileTypes(bool force)
+    {
+        EXPECT_EQ(m_manager->UpdateRegFileTypes(m_config, force), S_OK);
+        return m_config->GetString(L"Filters", L"RegFileTypes", L"");
+    }
+
+    CapturedLog m_log;
+    std::shared_ptr<INTERNAL_IFC::IConfigDataMgr> m_config = MakeConfig();
+    std::shared_ptr<INTERNAL_IFC::IConfigInterpreterListMgr> m_manager;
+};
+
+TEST_F(InterpreterListMgr, GivesEmptyListsForABareInstallationAndLeavesTheConfigurationAlone)
+{
+    ListPtr stored;
+    ASSERT_EQ(CONFIGLIB::LoadStoredConfigInterpreterList(m_config, &stored), S_OK);
+    EXPECT_EQ(stored->GetCount(), 0);
+    EXPECT_EQ(Current()->GetCount(), 0);
+    EXPECT_FALSE(m_config->ItemExists(L"Options", L"Interpreters"));
+    EXPECT_THAT(m_log.Lines(), IsEmpty());
+}
+
+TEST_F(InterpreterListMgr, BuildsTheDefaultListFromPlugInsAndThenIFilterTypes)
+{
+    InstallPlugin({L"Zip", L"zip"});
+    WriteBytes(PluginPath(L"utf8.xml"), PluginXml({kUtf8DefaultInterpreter}));
+    WriteBytes(PluginPath(L"notes.txt"), "no plug-in");
+    m_config->SetString(L"Filters", L"RegFileTypes", L"?abc,zip,def");
+
+    ListPtr list;
+    ASSERT_EQ(m_manager->LoadDefaultList(m_config, &list), S_OK);
+    EXPECT_EQ(DisplayNames(*list), (Names{L"Zip", L"ABC", L"DEF"}));
+    EXPECT_FALSE(EntryFor(*list, L"abc")->IsActive());
+    EXPECT_TRUE(EntryFor(*list, L"def")->IsActive());
+}
+
+TEST_F(InterpreterListMgr, FailsForOneBadPlugInWithoutTouchingTheStoredList)
+{
+    std::string largest = PluginXml({L"Large"});
+    largest.resize(102400, ' ');
+    const std::wstring path = WriteBytes(PluginPath(L"plugin.xml"), largest);
+    EXPECT_EQ(DisplayNames(*Current()), Names{L"Large"});
+
+    const std::string stored = StoredForm(*Current());
+    SetStoredBytes(stored);
+    ListPtr list;
+    for (const std::string& bad :
+         {largest + " ", std::string(), largest.substr(0, 100), std::string("<other/>")}) {
+        WriteBytes(path, bad);
+        m_log.Clear();
+        EXPECT_EQ(m_manager->LoadCurrentList(m_config, &list), CP_E_INVALID_DATA);
+        EXPECT_EQ(m_log.Count(L"Adding new config"), 1);
+    }
+
+    const UniqueHandle held = HoldFile(path);
+    EXPECT_EQ(m_manager->LoadCurrentList(m_config, &list), CP_E_FILE_OPEN);
+    EXPECT_EQ(m_log.Count(L"Trying to open config file"), 1);
+    EXPECT_EQ(list, nullptr);
+    EXPECT_EQ(StoredBytes(), stored);
+}
+
+TEST_F(InterpreterListMgr, KeepsTheUsersChoicesWhilePlugInsComeAndGo)
+{
+    InstallPlugin({L"Zip", L"zip"});
+    InstallPlugin({L"Old", L"old"});
+    const ListPtr list = Current();
+    EntryFor(*list, L"zip")->SetActive(true);
+    ASSERT_EQ(CONFIGLIB::SaveConfigInterpreterList(m_config, list, false), S_OK);
+
+    ASSERT_TRUE(DeleteFileW(PluginPath(L"Old.xml").c_str()));
+    InstallPlugin({L"New", L"new"});
+    EXPECT_TRUE(EntryFor(*Current(), L"zip")->IsActive());
+
+    ListPtr stored;
+    ASSERT_EQ(CONFIGLIB::LoadStoredConfigInterpreterList(m_config, &stored), S_OK);
+    EXPECT_EQ(StoredForm(*stored), StoredForm(*list));
+    ASSERT_EQ(CONFIGLIB::UpdateConfigInterpreterList(m_config, stored), S_OK);
+    EXPECT_EQ(DisplayNames(*stored), (Names{L"Zip", L"New"}));
+}
+
+TEST_F(InterpreterListMgr, SavesTheWholeListOrNothing)
+{
+    const std::string before = StoredForm(*MakeList({{L"One"}, {L"Two"}}));
+    const ListPtr tooLarge = MakeList({{L"Fine"}, {std::wstring(60000, L'x')}});
+    ListPtr blank;
+    ASSERT_EQ(CONFIGLIB::CreateBlankConfigInterpreterList(&blank), S_OK);
+
+    for (const bool writeNow : {false, true}) {
+        SetStoredBytes(before);
+        EXPECT_EQ(m_manager->SaveList(m_config, tooLarge, writeNow), CP_E_INVALID_DATA);
+        EXPECT_EQ(StoredBytes(), before);
+        EXPECT_EQ(m_manager->SaveList(m_config, blank, writeNow), S_OK);
+        EXPECT_EQ(StoredBytes(), StoredNumber(0));
+    }
+}
+
+TEST_F(InterpreterListMgr, GivesUpAStoredListOnlyWhenItEndsTooEarly)
+{
+    InstallPlugin({L"Zip", L"zip"});
+    const std::string activeZip = StoredEntry("<ic><un v='zip'/><ft v='zip'/><a v='yes'/></ic>");
+
+    const std::string withBadEntry = StoredNumber(2) + StoredEntry("<bad") + activeZip;
+    SetStoredBytes(withBadEntry);
+    EXPECT_TRUE(EntryFor(*Current(), L"zip")->IsActive());
+    EXPECT_EQ(StoredBytes(), withBadEntry);
+
+    SetStoredBytes(StoredNumber(2) + activeZip);
+    ListPtr stored;
+    EXPECT_EQ(CONFIGLIB::LoadStoredConfigInterpreterList(m_config, &stored), CP_E_SHORT_READ);
+    EXPECT_EQ(stored, nullptr);
+    EXPECT_FALSE(EntryFor(*Current(), L"zip")->IsActive());
+    EXPECT_EQ(m_log.Count(kGaveUp), 1);
+    EXPECT_EQ(StoredBytes(), "");
+
+    m_log.Clear();
+    EXPECT_EQ(Current()->GetCount(), 1);
+    EXPECT_EQ(CONFIGLIB::LoadStoredConfigInterpreterList(m_config, &stored), S_OK);
+    EXPECT_THAT(m_log.Lines(), IsEmpty());
+}
+
+TEST_F(InterpreterListMgr, LosesNoChoiceWhereverMemoryRunsOut)
+{
+    InstallPlugin({L"Archives", L"zip"});
+    const std::string stored = StoredForm(
+        *MakeList({{L"Archives", L"zip,jar,cab", L"", true}, {L"Removed", L"removed", L"", true}}));
+    SetStoredBytes(stored);
+    const std::string whole = StoredForm(*Current());
+
+    for (std::size_t allocation = 0;; ++allocation) {
+        ListPtr list;
+        FailingAllocation failure(allocation);
+        const HRESULT hr = m_manager->LoadCurrentList(m_config, &list);
+        if (!failure.Disarm()) {
+            break;
+        }
+        ASSERT_EQ(StoredBytes(), stored) << allocation;
+        ASSERT_TRUE(FAILED(hr) || StoredForm(*list) == whole) << allocation;
+    }
+}
+
+TEST_F(InterpreterListMgr, NeverUndoesASaveByLoadingAtTheSameTime)
+{
+    OnThreads(3, [&](int thread) {
+        for (int round = 0; round < 300; ++round) {
+            if (thread > 0) {
+                Current();
+                continue;
+            }
+            const ListPtr list = MakeList({{std::to_wstring(round)}});
+            ASSERT_EQ(m_manager->SaveList(m_config, list, true), S_OK);
+            Current();
+            ASSERT_EQ(StoredBytes(), StoredForm(*list));
+        }
+    });
+}
+
+TEST_F(InterpreterListMgr, NotesTheIFilterTypesWithoutPlugInOnceUnlessForced)
+{
+    RedirectRegistry(HKEY_CLASSES_ROOT);
+    RegisterFilter(L"htm", kTextLikeHandler);
+    for (const wchar_t* extension : {L"txt", L"zip", L"abc"}) {
+        RegisterFilter(extension);
+    }
+    InstallPlugin({L"Zip", L"zip"});
+    InstallPlugin({L"Text", L"txt", L"defaultinterpreter"});
+    m_config->SetString(L"Filters", L"RegFileTypes", L"abc");
+    EXPECT_EQ(RegFileTypes(false), L"?abc,?txt");
+
+    m_config = MakeConfig();
+    m_config->SetBool(L"Filters", L"IncludeTextFilters", true);
+    EXPECT_EQ(RegFileTypes(false), L"?abc,?txt");
+    EXPECT_EQ(RegFileTypes(true), L"?abc,?htm,?txt");
+
+    WriteBytes(PluginPath(L"bad.xml"), "bad");
+    m_config = MakeConfig();
+    EXPECT_EQ(m_manager->UpdateRegFileTypes(m_config, true), CP_E_INVALID_DATA);
+    EXPECT_FALSE(m_config->ItemExists(L"Filters", L"RegFileTypes"));
+    EXPECT_EQ(RegFileTypes(false), L"?abc,?htm,?txt");
+}
+
+} // namespace
