@@ -1,5 +1,6 @@
 #pragma once
 
+#include <fennick/ConfigData.h>
 #include <fennick/Export.h>
 
 #include <windows.h>
@@ -59,3 +60,25 @@ public:
 };
 
 } // namespace RES
+
+namespace CONFIGLIB {
+
+/// Gives S_OK and an empty pointer before start-up and after clean-up.
+FENNICK_API HRESULT GetLanguageMgr(std::shared_ptr<RES::ILanguageMgr>* out);
+
+/// The manager's operations of the same names; CP_E_NO_LANGUAGE unless there is a manager that IsLoaded.
+FENNICK_API HRESULT TranslateDialog(int dialogId, HWND window);
+FENNICK_API HRESULT TranslateMenu(int menuId, int overrideMenuId, HMENU menu);
+FENNICK_API HRESULT TranslateMenu(int menuId, HMENU menu);
+
+/// The installation's folder of language files, ending in a backslash.
+FENNICK_API HRESULT GetLangFileLocation(std::wstring* out);
+
+/// Loads the file of that folder that `config` names in "Language"/"File", or else `defaultFileName`. When it
+/// does not load, the document built into the module is tried. `out` may be null, and is set only on success.
+/// CP_E_NO_LANGUAGE when there is no manager.
+FENNICK_API HRESULT LoadLanguageMgr(std::shared_ptr<RES::ILanguageMgr>* out,
+                                    const std::shared_ptr<INTERNAL_IFC::IConfigDataMgr>& config,
+                                    const wchar_t* defaultFileName);
+
+} // namespace CONFIGLIB

@@ -29,5 +29,14 @@ std::shared_ptr<Manager> FindGlobalMgr(int id)
     return registry ? std::dynamic_pointer_cast<Manager>(registry->GetMgr(id)) : nullptr;
 }
 
+/// Implemented by the language manager. The pointer that GetStringById returns may be freed by another
+/// thread's load before its caller has copied the text; this copies under the manager's lock.
+class ILanguageStringCopier {
+public:
+    virtual ~ILanguageStringCopier() = default;
+
+    virtual std::wstring CopyStringById(int id) = 0;
+};
+
 /// A copy of the translated text `id`, which is empty when the language lacks it.
 std::wstring GetLanguageString(int id, const wchar_t* withoutLanguageMgr = L"<no language>");
