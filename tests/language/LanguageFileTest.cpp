@@ -1,6 +1,6 @@
-#include "LanguageFixture.h"
 #include "runtime/LogMgr.h"
 #include "support/Allocations.h"
+#include "support/LanguageFixture.h"
 #include "support/Matchers.h"
 #include "support/Process.h"
 #include "support/Sandbox.h"
@@ -211,17 +211,13 @@ TEST_F(LanguageFile, DamageAtAnyByteLoadsOrIsReported)
         Document("<dialog id='7' caption='caf\xc3\xa9'><res id='1' refid='8:1'/></dialog>"
                  "<menu id='9' copyid='8'/>" +
                  MainTable(R"(<res id='1' text='%APP_EXE%\n&#65;'/><res id='2' regex='(a|[b-d])+'/>)"));
-    for (std::size_t at = 0; at < xml.size(); ++at) {
-        for (const char byte : {'\0', '<', '\'', '&', '(', '9', '\\', '\xff'}) {
-            std::string damaged = xml;
-            damaged[at] = byte;
-            log.Clear();
+    for (const std::string& damaged : DamagedCopies(xml)) {
+        log.Clear();
 
-            const HRESULT result = language->LoadXml(damaged);
+        const HRESULT result = language->LoadXml(damaged);
 
-            EXPECT_THAT(result, AnyOf(S_OK, CP_E_INVALID_DATA, CP_E_MISSING, CP_E_STD_EXCEPTION)) << damaged;
-            EXPECT_EQ(log.Lines().empty(), result == S_OK) << damaged;
-        }
+        EXPECT_THAT(result, AnyOf(S_OK, CP_E_INVALID_DATA, CP_E_MISSING, CP_E_STD_EXCEPTION)) << damaged;
+        EXPECT_EQ(log.Lines().empty(), result == S_OK) << damaged;
     }
 }
 

@@ -1,5 +1,5 @@
-#include "LanguageFixture.h"
 #include "runtime/AppIdentity.h"
+#include "support/LanguageFixture.h"
 #include "support/Process.h"
 #include "support/TestRegistry.h"
 

@@ -1,5 +1,5 @@
-#include "LanguageFixture.h"
 #include "runtime/Handles.h"
+#include "support/LanguageFixture.h"
 #include "support/Process.h"
 
 #include <fennick/ResultCodes.h>

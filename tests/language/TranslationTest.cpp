@@ -1,5 +1,5 @@
-#include "LanguageFixture.h"
 #include "runtime/Handles.h"
+#include "support/LanguageFixture.h"
 #include "support/Matchers.h"
 #include "support/Process.h"
 

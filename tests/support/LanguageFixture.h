@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 inline std::string Document(const std::string& elements)
 {
@@ -16,6 +17,19 @@ inline std::string Document(const std::string& elements)
 inline std::string MainTable(const std::string& entries)
 {
     return "<string id='2'>" + entries + "</string>";
+}
+
+/// The text with each of its bytes replaced in turn by each of a few that matter to a parser. A NUL cuts it
+/// short.
+inline std::vector<std::string> DamagedCopies(const std::string& xml)
+{
+    std::vector<std::string> copies;
+    for (std::size_t at = 0; at < xml.size(); ++at) {
+        for (const char damage : {'\0', '<', '\'', '&', '(', '9', '\\', '\xff'}) {
+            copies.emplace_back(xml)[at] = damage;
+        }
+    }
+    return copies;
 }
 
 /// An empty language manager, registered as start-up does it, and the log.
