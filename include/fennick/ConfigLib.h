@@ -9,6 +9,7 @@
 #include <fennick/ByteList.h>
 #include <fennick/ConfigData.h>
 #include <fennick/Exception.h>
+#include <fennick/FilenamePresets.h>
 #include <fennick/FilterMgr.h>
 #include <fennick/Identity.h>
 #include <fennick/Interpreters.h>
@@ -18,4 +19,5 @@
 #include <fennick/NumberFormat.h>
 #include <fennick/OCRLangMap.h>
 #include <fennick/ResultCodes.h>
+#include <fennick/SearchFilters.h>
 #include <fennick/Stream.h>
