@@ -8,9 +8,12 @@
 
 #include <fennick/ByteList.h>
 #include <fennick/ConfigData.h>
+#include <fennick/Configuration.h>
 #include <fennick/Exception.h>
+#include <fennick/Features.h>
 #include <fennick/FilenamePresets.h>
 #include <fennick/FilterMgr.h>
+#include <fennick/Folders.h>
 #include <fennick/Identity.h>
 #include <fennick/Interpreters.h>
 #include <fennick/Language.h>
@@ -20,4 +23,5 @@
 #include <fennick/OCRLangMap.h>
 #include <fennick/ResultCodes.h>
 #include <fennick/SearchFilters.h>
+#include <fennick/Startup.h>
 #include <fennick/Stream.h>

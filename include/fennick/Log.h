@@ -78,3 +78,27 @@ public:
 };
 
 } // namespace INTERNAL_IFC
+
+namespace CONFIGLIB {
+
+/// A new object for the host program's log, "<program>-app.log". It finds the log folder at its first entry.
+FENNICK_API std::shared_ptr<IQXLog> GetAppLogFile();
+
+/// A log of that file name in the log folder; an empty pointer when the folder cannot be had.
+FENNICK_API std::shared_ptr<IQXLog> GetLogFile(const std::wstring& name);
+
+/// Makes a new tracker the calling thread's current log until the thread calls EndLogTracking. With `forward`
+/// the entries also reach the default log. After CleanUp the tracker is handed out but receives nothing.
+FENNICK_API std::shared_ptr<INTERNAL_IFC::ILogTracker> BeginLogTracking(int maxMessages, bool forward);
+FENNICK_API void EndLogTracking();
+
+/// Its activities keep `maxMessages` each and pass all entries on to the default log.
+FENNICK_API std::shared_ptr<INTERNAL_IFC::IMasterLog> CreateMasterLog(const std::wstring& name,
+                                                                      int maxActivities, int maxMessages);
+
+/// Of the log folder's files that start with `prefix` and were not accessed for a day, deletes all but the
+/// five written last. Success is the number of such files found. E_INVALIDARG for a prefix with a folder or a
+/// drive.
+FENNICK_API HRESULT DeleteOldLogs(const std::wstring& prefix);
+
+} // namespace CONFIGLIB

@@ -26,22 +26,6 @@ enum class PortableState {
 
 PortableState g_PortableState = PortableState::Unknown;
 
-// An empty value counts as not known yet. The work is done outside the lock; the first result stays.
-template <typename Value, typename WorkOut>
-Value Cached(Value& cache, const WorkOut& workOut)
-{
-    CQXCritSecLock lock(&g_ConfigLibLock);
-    if (cache == Value{}) {
-        lock.Unlock();
-        Value value = workOut();
-        lock.Lock();
-        if (cache == Value{}) {
-            cache = std::move(value);
-        }
-    }
-    return cache;
-}
-
 std::wstring FindMainExecutable()
 {
     if (std::wstring folder; SUCCEEDED(CONFIGLIB::GetAppPath(&folder))) {
@@ -85,12 +69,12 @@ HRESULT GetAppRelativePath(const std::wstring& tail, std::wstring* out)
 HRESULT CONFIGLIB::GetAppPath(std::wstring* out)
 {
     return CatchAndReport(
-        [&] { *out = Cached(g_AppPath, [] { return GetModuleFolder(g_ModuleInstance); }); });
+        [&] { *out = Cached(g_ConfigLibLock, g_AppPath, [] { return GetModuleFolder(g_ModuleInstance); }); });
 }
 
 HRESULT CONFIGLIB::GetAppExeName(std::wstring* out)
 {
-    std::wstring name = Cached(g_AppExeName, FindMainExecutable);
+    std::wstring name = Cached(g_ConfigLibLock, g_AppExeName, FindMainExecutable);
     if (name.empty()) {
         return CP_E_INVALID_DATA;
     }
@@ -125,14 +109,14 @@ HRESULT CONFIGLIB::GetRegistryOption(const std::wstring& valueName, unsigned lon
 
 HRESULT CONFIGLIB::GetRegistryPolicyRoot(std::wstring* out)
 {
-    *out = Cached(g_PolicyRoot,
+    *out = Cached(g_ConfigLibLock, g_PolicyRoot,
                   [] { return CombinePath(L"Software\\Policies\\Veltrane", GetEdition().internalName); });
     return S_OK;
 }
 
 BOOL CONFIGLIB::IsPortableInstall()
 {
-    return Cached(g_PortableState, FindPortableState) == PortableState::Portable;
+    return Cached(g_ConfigLibLock, g_PortableState, FindPortableState) == PortableState::Portable;
 }
 
 HRESULT CONFIGLIB::SetDefaultAppName(const std::wstring& name)

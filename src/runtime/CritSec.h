@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <utility>
 
 namespace INTERNAL_IFC {
 
@@ -81,3 +82,20 @@ private:
     CQXCritSec* m_target;
     bool m_held = false;
 };
+
+/// Answers from `cache`, which `guard` protects, and fills it first while it is empty. `workOut` runs without
+/// the lock, perhaps on several threads at once; the first result that is not empty stays.
+template <typename Value, typename WorkOut>
+Value Cached(CQXCritSec& guard, Value& cache, const WorkOut& workOut)
+{
+    CQXCritSecLock lock(&guard);
+    if (cache == Value{}) {
+        lock.Unlock();
+        Value value = workOut();
+        lock.Lock();
+        if (cache == Value{}) {
+            cache = std::move(value);
+        }
+    }
+    return cache;
+}

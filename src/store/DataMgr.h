@@ -75,6 +75,9 @@ public:
     /// LoadXml for a `cfg` or `configuration` element that is already parsed.
     HRESULT LoadXmlElement(const tinyxml2::XMLElement* root);
 
+    /// For a caller that must take the document's lock before one of its own.
+    CQXCritSec* GetLock() { return &m_lock; }
+
 private:
     using Section = std::unordered_map<std::wstring, CData>;
     using Sections = std::unordered_map<std::wstring, Section>;

@@ -199,7 +199,8 @@ HRESULT CDataMgr::ReadConfigFile(IfUnread ifUnread)
 {
     const HRESULT hr = CatchAndReport([&] {
         m_registryMode = false;
-        if (!PathExists(m_path)) {
+        // A file that may not even be looked at is unreadable, not missing: it must not be saved over.
+        if (!PathExists(m_path) && GetLastError() != ERROR_ACCESS_DENIED) {
             return;
         }
 

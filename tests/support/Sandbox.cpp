@@ -76,9 +76,10 @@ bool EnterSandbox()
     }
     RedirectRegistry(HKEY_CURRENT_USER);
     SetEnvironmentVariableW(L"TMP", MakeFolder(InSandbox(L"temp")).c_str());
-    const std::wstring folders = LR"(Software\Microsoft\Windows\CurrentVersion\Explorer\User Shell Folders)";
-    SetRegistryText(HKEY_CURRENT_USER, folders, L"AppData", InSandbox(L"appdata"));
-    SetRegistryText(HKEY_CURRENT_USER, folders, L"Personal", InSandbox(L"documents"));
+    SetRegistryText(HKEY_CURRENT_USER, kUserShellFoldersKey, L"AppData", InSandbox(L"appdata"));
+    // Left to Wine, this one would become a link to the host's home folder.
+    SetRegistryText(HKEY_CURRENT_USER, kUserShellFoldersKey, L"Personal",
+                    MakeFolder(InSandbox(L"documents")));
     return true;
 }
 

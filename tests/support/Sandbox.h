@@ -12,6 +12,10 @@
 #include <string_view>
 #include <vector>
 
+/// Under the current user: where the shell looks up the application-data and documents folders.
+inline constexpr wchar_t kUserShellFoldersKey[] =
+    LR"(Software\Microsoft\Windows\CurrentVersion\Explorer\User Shell Folders)";
+
 /// Makes a sandbox, runs this program in it with the arguments, and removes the sandbox however that ends.
 /// Gives the exit code.
 DWORD RunInNewSandbox(const std::vector<std::wstring>& arguments);

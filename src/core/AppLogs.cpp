@@ -1,0 +1,102 @@
+// The logs in the suite's log folder, and tracking over the registered log manager.
+
+#include "core/AppFolderMgr.h"
+#include "runtime/Errors.h"
+#include "runtime/Files.h"
+#include "runtime/LogFile.h"
+#include "runtime/LogMgr.h"
+#include "runtime/LogTracker.h"
+#include "runtime/MasterLog.h"
+#include "runtime/Paths.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr std::size_t kOldLogsKept = 5;
+constexpr std::uint64_t kTicksPerSecond = 10'000'000;
+constexpr std::uint64_t kSecondsPerDay = 86'400;
+
+void GetAppLogFile_GetLogFolder(std::wstring* out)
+{
+    g_AppFolderMgr.GetLogFileLocation(out);
+}
+
+void GetAppLogFile_MakeLogFileName(std::wstring* out)
+{
+    *out = RemoveExtension(GetProcessExeFileName()) + L"-app.log";
+}
+
+std::shared_ptr<IQXLog> GetDefaultLog()
+{
+    const auto logs = GetLogMgr();
+    return logs ? logs->GetDefaultLog() : nullptr;
+}
+
+// To the whole second.
+std::uint64_t ADayAgo()
+{
+    FILETIME now{};
+    GetSystemTimeAsFileTime(&now);
+    return (FileTimeToUInt64(now) / kTicksPerSecond - kSecondsPerDay) * kTicksPerSecond;
+}
+
+} // namespace
+
+std::shared_ptr<IQXLog> CONFIGLIB::GetAppLogFile()
+{
+    return std::make_shared<CLogFile>(GetAppLogFile_GetLogFolder, GetAppLogFile_MakeLogFileName);
+}
+
+std::shared_ptr<IQXLog> CONFIGLIB::GetLogFile(const std::wstring& name)
+{
+    std::wstring folder;
+    return SUCCEEDED(g_AppFolderMgr.GetLogFileLocation(&folder)) ? std::make_shared<CLogFile>(folder, name)
+                                                                 : nullptr;
+}
+
+std::shared_ptr<INTERNAL_IFC::ILogTracker> CONFIGLIB::BeginLogTracking(int maxMessages, bool forward)
+{
+    auto tracker = std::make_shared<CLogTracker>(maxMessages, forward ? GetDefaultLog() : nullptr);
+    if (const auto logs = GetLogMgr()) {
+        logs->PushTempLog(tracker);
+    }
+    return tracker;
+}
+
+void CONFIGLIB::EndLogTracking()
+{
+    if (const auto logs = GetLogMgr()) {
+        logs->PopTempLog(false);
+    }
+}
+
+std::shared_ptr<INTERNAL_IFC::IMasterLog> CONFIGLIB::CreateMasterLog(const std::wstring& name,
+                                                                     int maxActivities, int maxMessages)
+{
+    return std::make_shared<CMasterLog>(name, maxActivities, maxMessages, GetDefaultLog());
+}
+
+HRESULT CONFIGLIB::DeleteOldLogs(const std::wstring& prefix)
+{
+    return CatchAndReport([&] {
+        ThrowUnless(prefix.find_first_of(L"\\/:") == std::wstring::npos, E_INVALIDARG,
+                    L"Checking log prefix");
+        std::wstring folder;
+        ThrowIfFailed(g_AppFolderMgr.GetLogFileLocation(&folder), L"Getting log file location");
+
+        const std::uint64_t cutoff = ADayAgo();
+        FoundFiles files;
+        const int found =
+            FindFiles(CombinePath(folder, prefix + L"*"), &files, [&](const WIN32_FIND_DATAW& file) {
+                return FileTimeToUInt64(file.ftLastAccessTime) <= cutoff;
+            });
+
+        std::ranges::sort(files, {},
+                          [](const auto& file) { return FileTimeToUInt64(file->ftLastWriteTime); });
+        for (std::size_t i = 0; i + kOldLogsKept < files.size(); ++i) {
+            DeleteFileW(CombinePath(folder, files[i]->cFileName).c_str());
+        }
+        return HRESULT{found};
+    });
+}
