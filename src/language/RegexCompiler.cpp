@@ -23,8 +23,15 @@ bool FitsTheStack(std::wstring_view pattern)
            std::ranges::count_if(pattern, isOperator) <= kMaxOperators;
 }
 
-// Inside a repeat or a look-behind, Boost follows every combination of alternatives. Conditions and
-// recursions, which begin with "(?", and "\R" branch without a bar.
+// Whether a group may be repeated or be a look-behind, where Boost follows every combination of alternatives.
+// "(?" and quoting can each hide what follows a group.
+bool MayWalkAllPaths(std::wstring_view pattern)
+{
+    constexpr std::wstring_view kSigns[] = {L")*", L")+", L")?", L"){", L"(?", L"\\Q", L"\\E"};
+    return std::ranges::any_of(kSigns, [&](auto sign) { return pattern.find(sign) != pattern.npos; });
+}
+
+// Conditions and recursions, which begin with "(?", and "\R" branch without a bar.
 bool HasFewPaths(std::wstring_view pattern)
 {
     std::size_t paths = 1;
@@ -46,7 +53,8 @@ bool HasFewPaths(std::wstring_view pattern)
 
 std::shared_ptr<boost::wregex> CompileRegex(std::wstring_view pattern, bool caseSensitive)
 {
-    if (pattern.size() > kMaxLength || !FitsTheStack(pattern) || !HasFewPaths(pattern)) {
+    if (pattern.size() > kMaxLength || !FitsTheStack(pattern) ||
+        (MayWalkAllPaths(pattern) && !HasFewPaths(pattern))) {
         throw boost::regex_error("The expression is too complex.", boost::regex_constants::error_complexity);
     }
     boost::wregex::flag_type flags = boost::wregex::perl | boost::wregex::collate;

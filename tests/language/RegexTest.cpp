@@ -105,6 +105,8 @@ TEST_F(LanguageRegex, TheLargestAcceptedPatternsCompile)
         Repeated("$", 500),
         "(" + Repeated("a word|", 490) + "last)+",
         "(?:" + Repeated("(a|)", 12) + ")*",
+        "a*" + Repeated("(|)", 100),
+        "a*" + Repeated("(b*|c?|\\R*)", 60),
     };
     OnSmallStack([&] {
         for (const std::string& pattern : patterns) {
