@@ -94,6 +94,21 @@ bool PrintTable(const Medians& medians)
     return allMet;
 }
 
+// Wine's heap gives memory back to the system as soon as its top is free, and getting it again costs several
+// times the work being measured, on both sides of a ratio. A host's heap is long past that; so is this one
+// while the result is held, because its blocks lie scattered through 256 MB.
+std::vector<std::string> WarmUpHeap()
+{
+    constexpr std::size_t kBlockSize = 256 << 10;
+    std::vector<std::string> filler;
+    std::vector<std::string> kept;
+    for (int i = 0; i < 1024; ++i) {
+        filler.emplace_back(kBlockSize, ' ');
+        kept.emplace_back(kBlockSize / 64, ' ');
+    }
+    return kept;
+}
+
 } // namespace
 
 TimeRatio::TimeRatio(Timed work, Timed baseline, std::optional<double> atMost)
@@ -123,6 +138,7 @@ int wmain(int argc, wchar_t** argv)
         return static_cast<int>(RunInNewSandbox({argv + 1, argv + argc}));
     }
     InstallInSandbox();
+    const auto heap = WarmUpHeap();
 
     std::vector<std::string> arguments{"fennick_bench", "--benchmark_enable_random_interleaving=true"};
     for (const std::wstring_view argument : std::vector(argv + 1, argv + argc)) {

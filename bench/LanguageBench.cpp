@@ -103,9 +103,6 @@ void LoadLanguageFile(benchmark::State& state)
 void BareParse(benchmark::State& state)
 {
     const std::string xml = LanguageDocument();
-    // The same heap as for the load. An empty one hands its pages back after each parse, which slows the
-    // next.
-    const auto language = LoadedLanguage();
     for ([[maybe_unused]] const auto iteration : state) {
         tinyxml2::XMLDocument document;
         Require(document.Parse(xml.data(), xml.size()) == tinyxml2::XML_SUCCESS, "parsing the language");

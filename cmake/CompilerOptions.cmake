@@ -22,6 +22,10 @@ target_compile_definitions(fennick_options INTERFACE UNICODE _UNICODE NOMINMAX= 
 target_compile_options(fennick_options INTERFACE
     "$<$<COMPILE_LANGUAGE:CXX>:-Werror;-Wall;-Wextra;-Wpedantic;-Wshadow;-Wconversion;-Wsign-conversion>")
 
+# For code that spends its time waiting for the system, where size is all that optimising can gain.
+add_library(fennick_small INTERFACE)
+target_compile_options(fennick_small INTERFACE "$<$<AND:$<CONFIG:Release>,$<COMPILE_LANGUAGE:CXX>>:-Os>")
+
 # For a program whose entry point is wmain.
 add_library(fennick_wmain INTERFACE)
 target_link_options(fennick_wmain INTERFACE -municode)

@@ -80,6 +80,17 @@ void WriteConfigXmlItem(std::string& xml, const std::wstring& name, const CData&
     xml.append(utf8).append("</").append(xml, tagStart, tagLength).append(">");
 }
 
+// A text that has to grow into its size spends more time being moved than being written.
+std::size_t EstimateXmlSize(const auto& sections)
+{
+    constexpr std::size_t kTypicalElementSize = 64;
+    std::size_t elements = 1 + sections.size();
+    for (const auto& [section, items] : sections) {
+        elements += items.size();
+    }
+    return elements * kTypicalElementSize;
+}
+
 // As strtoull does, without its locale: 0 when nothing is readable, the largest value when too much is.
 std::int64_t ParseHex(std::string_view text)
 {
@@ -166,7 +177,9 @@ bool IsBadContent(HRESULT hr)
 std::string CDataMgr::GetXml()
 {
     const CQXCritSecLock lock(&m_lock);
-    std::string xml = R"(<cfg ver="2">)";
+    std::string xml;
+    xml.reserve(EstimateXmlSize(m_sections));
+    xml += R"(<cfg ver="2">)";
     std::string buffer;
     for (const auto& [section, items] : m_sections) {
         xml += "<section";
