@@ -63,6 +63,12 @@ void ThrowStepError(HRESULT hr, const std::wstring& step, std::source_location w
     throw CCP_Exception(hr, step.c_str(), lastError, false, static_cast<int>(where.line()));
 }
 
+HRESULT GetLastErrorResult()
+{
+    const DWORD lastError = GetLastError();
+    return lastError == ERROR_SUCCESS ? E_FAIL : HRESULT_FROM_WIN32(lastError);
+}
+
 void ThrowError(const wchar_t* text)
 {
     const DWORD lastError = GetLastError();

@@ -35,6 +35,17 @@ void ThrowUnless(const Outcome& outcome, HRESULT hr, const wchar_t* step,
     }
 }
 
+/// The last-error code as a failure; E_FAIL when none was set.
+HRESULT GetLastErrorResult();
+
+/// ThrowUnless for a system call, which leaves the cause of its failure in the last-error code.
+template <typename Outcome>
+void ThrowLastErrorUnless(const Outcome& outcome, const wchar_t* step,
+                          std::source_location where = std::source_location::current())
+{
+    ThrowUnless(outcome, GetLastErrorResult(), step, where);
+}
+
 /// Throws E_FAIL without a line.
 [[noreturn]] void ThrowError(const wchar_t* text);
 

@@ -93,3 +93,27 @@ LSTATUS WriteRegistryString(HKEY key, const wchar_t* valueName, const std::wstri
     return KeepAsLastError(
         RegSetValueExW(key, valueName, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()), size));
 }
+
+bool IsRegistryKeyAbsent(HKEY root, const std::wstring& path)
+{
+    UniqueKey key;
+    return OpenRegistryKey(root, path, KEY_READ, &key) == ERROR_FILE_NOT_FOUND;
+}
+
+LSTATUS DeleteRegistryKey(HKEY root, const std::wstring& path)
+{
+    const LSTATUS status = RegDeleteTreeW(root, path.c_str());
+    return KeepAsLastError(IsRegistryKeyAbsent(root, path) ? ERROR_SUCCESS : status);
+}
+
+LSTATUS DeleteRegistryValue(HKEY root, const std::wstring& path, const wchar_t* valueName)
+{
+    UniqueKey key;
+    LSTATUS status = OpenRegistryKey(root, path, KEY_SET_VALUE, &key);
+    if (status == ERROR_SUCCESS) {
+        status = RegDeleteValueW(key.Get(), valueName);
+    }
+    const bool absent = RegGetValueW(root, path.c_str(), valueName, RRF_RT_ANY, nullptr, nullptr, nullptr) ==
+                        ERROR_FILE_NOT_FOUND;
+    return KeepAsLastError(absent ? ERROR_SUCCESS : status);
+}

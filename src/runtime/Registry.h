@@ -10,6 +10,9 @@
 #include <optional>
 #include <string>
 
+/// The current user's part of the classes root, as the start of a path.
+inline constexpr wchar_t kUserClassesKey[] = L"Software\\Classes\\";
+
 LSTATUS OpenRegistryKey(HKEY root, const std::wstring& path, REGSAM access, UniqueKey* out);
 LSTATUS CreateRegistryKey(HKEY root, const std::wstring& path, REGSAM access, UniqueKey* out);
 
@@ -33,3 +36,11 @@ HRESULT ReadRegistryString(HKEY key, const wchar_t* valueName, std::wstring* out
 
 /// Writes a REG_SZ with its terminator.
 LSTATUS WriteRegistryString(HKEY key, const wchar_t* valueName, const std::wstring& text);
+
+/// False for a key that may be there, one that cannot be read included.
+bool IsRegistryKeyAbsent(HKEY root, const std::wstring& path);
+
+/// Delete a key with all that it holds, and a value. What is not there is no failure, even without the right
+/// to delete it.
+LSTATUS DeleteRegistryKey(HKEY root, const std::wstring& path);
+LSTATUS DeleteRegistryValue(HKEY root, const std::wstring& path, const wchar_t* valueName);

@@ -6,12 +6,12 @@
 
 namespace {
 
-bool SetAccessList(HKEY key, const wchar_t* sddl)
+bool SetSecurity(HKEY key, SECURITY_INFORMATION part, const wchar_t* sddl)
 {
     UniqueLocalMem<void> descriptor;
     return ConvertStringSecurityDescriptorToSecurityDescriptorW(sddl, SDDL_REVISION_1, descriptor.Put(),
                                                                 nullptr) &&
-           RegSetKeySecurity(key, DACL_SECURITY_INFORMATION, descriptor.Get()) == ERROR_SUCCESS;
+           RegSetKeySecurity(key, part, descriptor.Get()) == ERROR_SUCCESS;
 }
 
 } // namespace
@@ -67,10 +67,13 @@ std::optional<std::wstring> GetRegistryText(HKEY root, const std::wstring& path,
 
 ReadOnlyKey::ReadOnlyKey(HKEY root, const std::wstring& path) : m_key(CreateKey(root, path))
 {
-    Require(SetAccessList(m_key.Get(), L"D:P(A;;KR;;;WD)"), "protecting a registry key");
+    Require(SetSecurity(m_key.Get(), DACL_SECURITY_INFORMATION, L"D:P(A;;KR;;;WD)"),
+            "protecting a registry key");
+    // Wine lets a key's owner delete it whatever the list says. Windows does not, and may refuse this.
+    SetSecurity(m_key.Get(), OWNER_SECURITY_INFORMATION, L"O:SY");
 }
 
 ReadOnlyKey::~ReadOnlyKey()
 {
-    SetAccessList(m_key.Get(), L"D:(A;;KA;;;WD)");
+    SetSecurity(m_key.Get(), DACL_SECURITY_INFORMATION, L"D:(A;;KA;;;WD)");
 }

@@ -23,7 +23,7 @@ void SetRegistryDword(HKEY root, const std::wstring& path, const wchar_t* name, 
 /// Nothing unless the value is a REG_SZ.
 std::optional<std::wstring> GetRegistryText(HKEY root, const std::wstring& path, const wchar_t* name);
 
-/// Gives a key an access list that allows everyone to read it and nobody to change it, for a scope.
+/// Gives a key an access list that allows everyone to read it and nobody to change or delete it, for a scope.
 class ReadOnlyKey {
 public:
     ReadOnlyKey(HKEY root, const std::wstring& path);
