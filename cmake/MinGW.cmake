@@ -15,3 +15,7 @@ set(CMAKE_MODULE_LINKER_FLAGS_INIT -static)
 set(CMAKE_FIND_ROOT_PATH /usr/x86_64-w64-mingw32)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+
+# The IDL compiler, with the system's IDL files and stdole2.tlb from Wine.
+set(FENNICK_IDL_COMPILER x86_64-w64-mingw32-widl --win64
+    -I /usr/include/wine/wine/windows -L /usr/lib/x86_64-linux-gnu/wine/x86_64-windows)

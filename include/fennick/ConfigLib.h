@@ -21,6 +21,7 @@
 #include <fennick/Managers.h>
 #include <fennick/NumberFormat.h>
 #include <fennick/OCRLangMap.h>
+#include <fennick/Registrar.h>
 #include <fennick/ResultCodes.h>
 #include <fennick/SearchFilters.h>
 #include <fennick/Startup.h>
