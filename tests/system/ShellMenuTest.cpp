@@ -1,0 +1,105 @@
+#include "support/DataBlocks.h"
+#include "system/ShellFixture.h"
+
+#include <algorithm>
+#include <array>
+#include <span>
+
+using testing::ElementsAre;
+
+namespace {
+
+class ShellMenu : public BuiltShellTest {
+protected:
+    std::vector<std::wstring> Search(PCIDLIST_ABSOLUTE background, IDataObject* selection) const
+    {
+        const ComPtr<IContextMenu> handler = CreateMenuHandler();
+        EXPECT_EQ(InitializeHandler(handler.Get(), background, selection), S_OK);
+        ChooseItem(handler.Get());
+        return m_application.TakeParameters();
+    }
+
+    std::vector<std::wstring> SearchAsIdLists(IDataObject* selection) const
+    {
+        BlockDataObject idListsOnly(IdListFormat(), GetBlock(selection, IdListFormat()));
+        return Search(nullptr, &idListsOnly);
+    }
+};
+
+HBITMAP GetItemBitmap(const PopupMenu& menu)
+{
+    MENUITEMINFOW item{};
+    item.cbSize = sizeof(item);
+    item.fMask = MIIM_CHECKMARKS;
+    GetMenuItemInfoW(menu.Get(), 0, TRUE, &item);
+    EXPECT_EQ(item.hbmpChecked, item.hbmpUnchecked);
+    return item.hbmpUnchecked;
+}
+
+TEST_F(ShellMenu, DeliversTheShellsSelectionInEitherFormat)
+{
+    const std::wstring blanks = MakeFolder(InSandbox(L"data\\two  blanks"));
+    const std::wstring semicolon = MakeFolder(InSandbox(L"data\\this; that"));
+    const std::wstring foreign = WriteBytes(InSandbox(L"data\\r\u00e9sum\u00e9 \u65e5\u672c.txt"), "");
+    const std::wstring expected =
+        FolderSwitch(blanks + LR"(;\")" + semicolon + LR"(\";)" + foreign) + kFileSwitch;
+
+    const ComPtr<IDataObject> selection = SelectItems({blanks, semicolon, foreign});
+    EXPECT_THAT(Search(ParseIdList(InSandbox()).get(), selection.Get()), ElementsAre(expected));
+    EXPECT_THAT(SearchAsIdLists(selection.Get()), ElementsAre(expected));
+}
+
+TEST_F(ShellMenu, NamesTheComputerInTheUsersLanguage)
+{
+    EXPECT_THAT(SearchAsIdLists(SelectItems({kComputerFolder}).Get()),
+                ElementsAre(FolderSwitch(kComputerText)));
+}
+
+TEST_F(ShellMenu, SearchesTheFolderWhoseBackgroundWasClicked)
+{
+    const std::wstring folder = MakeFolder(InSandbox(L"\u00dcber \u65e5\u672c"));
+    EXPECT_THAT(Search(ParseIdList(folder).get(), nullptr), ElementsAre(FolderSwitch(folder)));
+    EXPECT_THAT(Search(ParseIdList(L"C:\\").get(), nullptr), ElementsAre(FolderSwitch(L"C:")));
+    EXPECT_THAT(Search(ParseIdList(kComputerFolder).get(), nullptr), ElementsAre(L""));
+}
+
+TEST_F(ShellMenu, ShowsTheIconWithItsTransparency)
+{
+    const ComPtr<IContextMenu> handler = CreateMenuHandler();
+    const PopupMenu menu;
+    menu.Fill(handler.Get());
+
+    DIBSECTION section{};
+    ASSERT_EQ(GetObjectW(GetItemBitmap(menu), sizeof(section), &section), static_cast<int>(sizeof(section)));
+    const int size = GetSystemMetrics(SM_CYMENUCHECK);
+    ASSERT_THAT((std::array<LONG, 3>{section.dsBm.bmWidth, section.dsBm.bmHeight, section.dsBm.bmBitsPixel}),
+                ElementsAre(size, size, 32));
+
+    // The icon is an orange tile with round corners. The fourth byte of a pixel is its alpha.
+    const std::span pixels(static_cast<const RGBQUAD*>(section.dsBm.bmBits),
+                           static_cast<std::size_t>(size * size));
+    EXPECT_LT(pixels.front().rgbReserved, 128);
+    const RGBQUAD edge = pixels[static_cast<std::size_t>(size / 2)];
+    EXPECT_EQ(edge.rgbReserved, 255);
+    EXPECT_GT(edge.rgbRed, 2 * edge.rgbBlue);
+    EXPECT_TRUE(std::ranges::all_of(pixels, [](RGBQUAD pixel) {
+        return std::max({pixel.rgbRed, pixel.rgbGreen, pixel.rgbBlue}) <= pixel.rgbReserved;
+    }));
+}
+
+TEST_F(ShellMenu, MakesOneBitmapAndDeletesItWithTheObject)
+{
+    ComPtr<IContextMenu> handler = CreateMenuHandler();
+    const PopupMenu first;
+    const PopupMenu second;
+    first.Fill(handler.Get());
+    second.Fill(handler.Get());
+    HBITMAP bitmap = GetItemBitmap(first);
+    EXPECT_EQ(GetItemBitmap(second), bitmap);
+    EXPECT_EQ(GetObjectType(bitmap), static_cast<DWORD>(OBJ_BITMAP));
+
+    handler.Reset();
+    EXPECT_EQ(GetObjectType(bitmap), 0U);
+}
+
+} // namespace
