@@ -16,7 +16,7 @@ inline constexpr wchar_t kComputerFolder[] = L"::{20D04FE0-3AEA-1069-A2D8-08002B
 
 /// A pointer to one of a loaded library's COM entry points.
 #define ENTRY_POINT(library, name)                                                                           \
-    reinterpret_cast<decltype(name)*>(reinterpret_cast<void*>(GetProcAddress(library, #name)))
+    (reinterpret_cast<decltype(name)*>(reinterpret_cast<void*>(GetProcAddress(library, #name))))
 
 CLSID ParseClsid(const wchar_t* text);
 
