@@ -115,8 +115,10 @@ void PressF3(const fs::path& item)
     const auto helper = CreateExtension<IObjectWithSite>(FindBrowserHelper());
 
     Check(helper->SetSite(&window), "handing over the window");
-    Print("the key:   ", window.Press({VK_F3}) == 0 ? L"swallowed" : L"reached the window");
+    const bool swallowed = window.Press({VK_F3}) == 0;
     Check(helper->SetSite(nullptr), "taking the window back");
+    Check(swallowed ? S_OK : E_FAIL, "keeping the key from the window");
+    Print("the key:   ", L"swallowed");
 }
 
 } // namespace

@@ -43,7 +43,11 @@ FolderWindow::~FolderWindow()
 int FolderWindow::Press(std::initializer_list<BYTE> keys, int strokes)
 {
     SetForegroundWindow(m_frame.get());
-    SetFocus(m_frame.get());
+    ComPtr<IShellView> view;
+    Check(m_browser->GetCurrentView(IID_PPV_ARGS(&view)), "finding the folder view");
+    HWND viewWindow = nullptr;
+    Check(view->GetWindow(&viewWindow), "finding the folder view's window");
+    SetFocus(viewWindow);
 
     const BYTE first = *keys.begin();
     const BYTE last = *std::rbegin(keys);

@@ -83,7 +83,8 @@ public:
 
     /// True when the last-write time of the file or key is no longer GetTimestamp.
     virtual bool HasChangedOnDisk() = 0;
-    /// Merges the file or value again. When the file cannot be read just now, the content stays as it was.
+    /// Merges the file or value again. A file that does not parse empties the document; one that cannot be
+    /// read just now leaves it as it was.
     virtual HRESULT Reload() = 0;
 
     /// A ConfigItemType.

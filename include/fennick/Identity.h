@@ -36,7 +36,8 @@ FENNICK_API HRESULT GetRegistryPolicyRoot(std::wstring* out);
 /// True when the installation folder holds no "fennick.dll", that is, the library goes by another name.
 FENNICK_API BOOL IsPortableInstall();
 
-/// Stores the name under the application's key. Without that key nothing is stored and the result is S_OK.
+/// Stores the name under the application's key. When that does not open, nothing is stored and the result is
+/// S_OK.
 FENNICK_API HRESULT SetDefaultAppName(const std::wstring& name);
 
 /// The stored name, or else "Quarrix". Without the application's key, a text already in `out` stays.

@@ -139,8 +139,8 @@ public:
     virtual HRESULT SaveToStream(IQXStream* stream) = 0;
 
     /// Lays the user's list over this default list. A stored description takes the place of the one with its
-    /// unique name, and from that one all but the user's choices. Any other passes its active flag on to the
-    /// entries for its file types; if active, it adds IFilter interpreters for those that have none.
+    /// unique name and copies from it everything but the user's choices. Any other passes its active flag on
+    /// to the entries for its file types; if active, it adds IFilter interpreters for those that have none.
     virtual HRESULT OverrideWith(IConfigInterpreterList& stored) = 0;
     virtual HRESULT OverrideFromStream(IQXStream* stream) = 0;
     /// Drops the entries whose unique names `other` lacks, and appends copies of those that only it has.

@@ -17,8 +17,9 @@ inline constexpr int kNoOverrideTable = -99;
 
 /// The texts of the user's language. Any thread may call any operation.
 ///
-/// Look-ups hand out pointers into the manager; copy what you keep. A stored text lives until a load replaces
-/// it, a name until the next SetAppName, and a text with its placeholders expanded until 100 more have been.
+/// Look-ups hand out pointers into the manager; copy what you keep. A stored text lives until clean-up or
+/// until a load replaces it, a name until the next SetAppName, and a text with its placeholders expanded
+/// until 100 more have been.
 class ILanguageMgr {
 public:
     virtual ~ILanguageMgr() = default;

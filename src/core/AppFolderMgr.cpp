@@ -33,13 +33,6 @@ std::wstring GetInstallFolder()
     return folder;
 }
 
-std::wstring MakeAbsolute(const std::wstring& path)
-{
-    std::wstring full(kLongestPath, L'\0');
-    const DWORD length = GetFullPathNameW(path.c_str(), kLongestPath, full.data(), nullptr);
-    return length > 0 && length < kLongestPath ? full.substr(0, length) : path;
-}
-
 } // namespace
 
 HRESULT CAppFolderMgr::GetApplicationDataFolder(std::wstring* out)
@@ -86,7 +79,7 @@ std::wstring CAppFolderMgr::GetThunderbirdProfiles()
             break;
         }
         const bool isRelative = GetPrivateProfileIntW(section.c_str(), L"IsRelative", 0, list.c_str()) == 1;
-        profiles.push_back(MakeAbsolute(isRelative ? folder + path : path));
+        profiles.push_back(GetAbsolutePath(isRelative ? folder + path : path));
     }
     return JoinStrings(profiles.begin(), profiles.end(), L";", false);
 }
@@ -113,7 +106,7 @@ HRESULT CAppFolderMgr::ResolveFolderPath(const std::wstring& value, std::wstring
         std::wstring path = value;
         const auto holds = [&](std::wstring_view macro) { return value.find(macro) != std::wstring::npos; };
         const auto expand = [&](std::wstring_view macro, const std::wstring& folder) {
-            // Going on would make a folder of the macro's name, wherever the host's current folder is.
+            // Going on could make a folder that bears the macro's name.
             ThrowUnless(!folder.empty(), E_FAIL, kCreating);
             boost::algorithm::replace_first(path, macro, folder);
         };

@@ -10,6 +10,7 @@
 #include "runtime/Paths.h"
 
 #include <algorithm>
+#include <functional>
 
 namespace {
 
@@ -39,6 +40,11 @@ std::uint64_t ADayAgo()
     FILETIME now{};
     GetSystemTimeAsFileTime(&now);
     return (FileTimeToUInt64(now) / kTicksPerSecond - kSecondsPerDay) * kTicksPerSecond;
+}
+
+bool DeleteOldLogs_IsAccessedBefore(std::uint64_t cutoff, const WIN32_FIND_DATAW& file)
+{
+    return FileTimeToUInt64(file.ftLastAccessTime) <= cutoff;
 }
 
 } // namespace
@@ -85,12 +91,9 @@ HRESULT CONFIGLIB::DeleteOldLogs(const std::wstring& prefix)
         std::wstring folder;
         ThrowIfFailed(g_AppFolderMgr.GetLogFileLocation(&folder), L"Getting log file location");
 
-        const std::uint64_t cutoff = ADayAgo();
         FoundFiles files;
-        const int found =
-            FindFiles(CombinePath(folder, prefix + L"*"), &files, [&](const WIN32_FIND_DATAW& file) {
-                return FileTimeToUInt64(file.ftLastAccessTime) <= cutoff;
-            });
+        const int found = FindFiles(CombinePath(folder, prefix + L"*"), &files,
+                                    std::bind_front(DeleteOldLogs_IsAccessedBefore, ADayAgo()));
 
         std::ranges::sort(files, {},
                           [](const auto& file) { return FileTimeToUInt64(file->ftLastWriteTime); });

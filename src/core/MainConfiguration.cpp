@@ -5,7 +5,6 @@
 #include "core/Migration.h"
 #include "runtime/Errors.h"
 #include "runtime/Files.h"
-#include "runtime/NamedMutex.h"
 #include "runtime/Paths.h"
 #include "store/DataMgr.h"
 
@@ -77,15 +76,8 @@ Config Checked(Config config)
 // overwritten.
 bool SaveUnlessOvertaken(const Config& config, const std::wstring& path, std::uint64_t writeTimeSeen)
 {
-    std::shared_ptr<CNamedMutex> mutex;
-    CreateNamedMutex(path.c_str(), &mutex);
-    if (CNamedMutexLock fileLock; fileLock.Lock(mutex)) {
-        if (QueryLastWriteTime(path) != writeTimeSeen) {
-            return false;
-        }
-        config->SaveToFile(path); // A failure is logged, and the document is good all the same.
-    }
-    return true;
+    // A failed save is logged, and the document is good all the same.
+    return dynamic_cast<CDataMgr&>(*config).SaveToFileUnlessChanged(path, writeTimeSeen) != S_FALSE;
 }
 
 // Empty when it was overtaken.
@@ -93,10 +85,10 @@ Config TryToLoadMainFile(const std::wstring& folder)
 {
     const std::wstring path = CombinePath(folder, kMainFile);
     const std::uint64_t writeTime = QueryLastWriteTime(path);
-    const bool isCurrent = writeTime != 0 || PathExists(path);
+    const bool isCurrent = writeTime != 0 || !PathIsMissing(path);
     const std::wstring source = isCurrent ? path : CombinePath(folder, kOldMainFile);
 
-    if (isCurrent || PathExists(source)) {
+    if (isCurrent || !PathIsMissing(source)) {
         Config config = MakeDefaults(kCreatingDefaults);
         const HRESULT hr = config->LoadFile(source);
         if (SUCCEEDED(hr)) {

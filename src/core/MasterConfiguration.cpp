@@ -65,7 +65,23 @@ bool IsStored(IConfigDataMgr& config)
     return config.ItemExists(kFoldersSection, kConfigFolderItem);
 }
 
-// The defaults hold nothing but folders, so this also supplies every missing item.
+void CopyMissingItems(const Config& target, const Config& source)
+{
+    std::vector<std::wstring> sections;
+    std::vector<std::wstring> items;
+    ConfigItemList missing;
+    source->GetSectionNames(sections);
+    for (const std::wstring& section : sections) {
+        source->GetItemNames(section, items);
+        for (const std::wstring& item : items) {
+            if (!target->ItemExists(section, item)) {
+                missing.emplace_back(section, item);
+            }
+        }
+    }
+    source->CopyItemsTo(missing, target.get());
+}
+
 HRESULT ApplyMasterConfigDefaults(const Config& config)
 {
     Config defaults;
@@ -73,6 +89,8 @@ HRESULT ApplyMasterConfigDefaults(const Config& config)
     if (FAILED(hr)) {
         return hr;
     }
+    CopyMissingItems(config, defaults);
+
     std::vector<std::wstring> items;
     defaults->GetItemNames(kFoldersSection, items);
     for (const std::wstring& item : items) {
@@ -95,11 +113,13 @@ HRESULT LoadMasterConfigFile(const std::wstring& folder, std::shared_ptr<CDataMg
     });
 }
 
-// A reload brings back the stored values that the first load had to repair.
+// False when the document is of no more use, as after a failed reload has emptied it. A good one brings back
+// the stored values that the first load had to repair.
 bool BringUpToDate(const Config& config)
 {
-    return !config->HasChangedOnDisk() ||
-           (SUCCEEDED(config->Reload()) && SUCCEEDED(ApplyMasterConfigDefaults(config)));
+    return IsStored(*config) &&
+           (!config->HasChangedOnDisk() ||
+            (SUCCEEDED(config->Reload()) && SUCCEEDED(ApplyMasterConfigDefaults(config))));
 }
 
 } // namespace
@@ -173,7 +193,7 @@ HRESULT CONFIGLIB::GetGlobalMasterConfiguration(Config* out)
 
         Config config;
         const HRESULT hr = ThrowIfFailed(LoadMasterConfiguration(&config), L"Loading user config file");
-        if (const auto registry = g_GlobalMgr.load()) {
+        if (const auto registry = g_GlobalMgr.Get()) {
             registry->SetMgr(GLOBALMGR_MASTERCONFIG, std::make_shared<CMasterConfig>(config));
         }
         *out = std::move(config);

@@ -17,8 +17,8 @@ using INTERNAL_IFC::IGlobalMgr;
 
 namespace {
 
-std::atomic<std::shared_ptr<FEATURE::IFeatureMgr>> g_FeatureMgr;
-std::atomic<std::shared_ptr<CNumberFormatStruct>> g_NumberFormat;
+ModulePointer<FEATURE::IFeatureMgr> g_FeatureMgr;
+ModulePointer<CNumberFormatStruct> g_NumberFormat;
 
 // Cleaning up may log, and logging needs the module-wide objects of the headers above. This is destroyed
 // before all of them, and leaves no log for a later destructor to write to.
@@ -37,11 +37,11 @@ std::shared_ptr<IGlobalMgr> InitGlobals()
     registry->SetMgr(GLOBALMGR_LOG, logs);
     registry->SetMgr(GLOBALMGR_LANGUAGE, language);
 
-    g_FeatureMgr.store(std::make_shared<CFeatureMgr>());
-    g_NumberFormat.store(std::make_shared<CNumberFormatStruct>());
-    g_LanguageMgr.store(language);
+    g_FeatureMgr.Replace(std::make_shared<CFeatureMgr>());
+    g_NumberFormat.Replace(std::make_shared<CNumberFormatStruct>());
+    g_LanguageMgr.Replace(language);
     // Last, so that whoever finds a registry finds the whole set.
-    g_GlobalMgr.store(registry);
+    g_GlobalMgr.Replace(registry);
     return registry;
 }
 
@@ -56,15 +56,15 @@ void InitConfigLibModule(HINSTANCE module)
 std::shared_ptr<IGlobalMgr> CONFIGLIB::GetGlobalMgr(std::shared_ptr<RES::ILanguageMgr>* languageMgr,
                                                     std::shared_ptr<FEATURE::IFeatureMgr>* featureMgr)
 {
-    auto registry = g_GlobalMgr.load();
+    auto registry = g_GlobalMgr.Get();
     if (!registry) {
         registry = InitGlobals();
     }
     if (languageMgr) {
-        *languageMgr = g_LanguageMgr.load();
+        *languageMgr = g_LanguageMgr.Get();
     }
     if (featureMgr) {
-        *featureMgr = g_FeatureMgr.load();
+        *featureMgr = g_FeatureMgr.Get();
     }
     return registry;
 }
@@ -72,15 +72,15 @@ std::shared_ptr<IGlobalMgr> CONFIGLIB::GetGlobalMgr(std::shared_ptr<RES::ILangua
 void CONFIGLIB::CleanUp()
 {
     CleanUpProcessTempFolders();
-    if (const auto language = std::dynamic_pointer_cast<CLanguageMgr>(g_LanguageMgr.exchange({}))) {
+    if (const auto language = std::dynamic_pointer_cast<CLanguageMgr>(g_LanguageMgr.Replace(nullptr))) {
         language->Clear();
     }
-    if (const auto registry = std::dynamic_pointer_cast<CGlobalMgr>(g_GlobalMgr.exchange({}))) {
+    if (const auto registry = std::dynamic_pointer_cast<CGlobalMgr>(g_GlobalMgr.Replace(nullptr))) {
         registry->ReleaseAll();
     }
 }
 
 std::shared_ptr<CNumberFormatStruct> CONFIGLIB::GetNumberFormatW()
 {
-    return g_NumberFormat.load();
+    return g_NumberFormat.Get();
 }

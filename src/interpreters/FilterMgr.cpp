@@ -139,7 +139,9 @@ public:
         return CatchAndReport([&] {
             std::wstring handler;
             ThrowIfFailed(GetPersistentHandler(extension, &handler), L"Getting handler CLSID");
-            *out = ReadClassesRoot(ClassKey(handler), handler).value_or(L"<not found>");
+            const auto description =
+                handler.empty() ? std::nullopt : ReadClassesRoot(ClassKey(handler), handler);
+            *out = description.value_or(L"<not found>");
         });
     }
 

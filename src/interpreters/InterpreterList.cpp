@@ -20,6 +20,14 @@ HRESULT CConfigInterpreterList::AddIFilterInterpreter(const std::wstring& extens
     return HasFileType(extension) ? S_OK : Add(MakeIFilterInterpreter(extension, active));
 }
 
+void CConfigInterpreterList::AddIFilterInterpreter(const std::wstring& extension, bool active,
+                                                   InterpreterIndex& index)
+{
+    const InterpreterPtr added = MakeIFilterInterpreter(extension, active);
+    Add(added);
+    index.Append(*added);
+}
+
 HRESULT CConfigInterpreterList::GetAt(int index, InterpreterPtr* out)
 {
     if (index < 0 || index >= GetCount()) {

@@ -1,14 +1,13 @@
 #pragma once
 
 #include "interpreters/Interpreter.h"
+#include "interpreters/InterpreterIndex.h"
 
 #include <fennick/Interpreters.h>
 
 #include <cstdint>
 #include <string>
 #include <vector>
-
-class InterpreterIndex;
 
 /// The unique name that no list accepts.
 inline constexpr wchar_t kUtf8DefaultInterpreter[] = L"urn:veltrane:interpreters/utf8default";
@@ -37,6 +36,11 @@ public:
     /// Adds the description that the stream's next `size` bytes hold, in either XML form. A size outside 1 to
     /// 102400 gives CP_E_INVALID_DATA before anything is read.
     HRESULT AddFromStream(INTERNAL_IFC::IQXStream* stream, std::int64_t size);
+
+    /// For adding many IFilter interpreters without a walk each: look the extension up in the index, which
+    /// this form of AddIFilterInterpreter keeps up to date.
+    InterpreterIndex MakeIndex() const { return InterpreterIndex(m_entries); }
+    void AddIFilterInterpreter(const std::wstring& extension, bool active, InterpreterIndex& index);
 
 private:
     bool FindFirst(const InterpreterPredicate& matches, InterpreterPtr* out) const;

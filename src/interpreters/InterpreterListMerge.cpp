@@ -53,7 +53,7 @@ HRESULT CConfigInterpreterList::OverrideWith(IConfigInterpreterList& stored)
         return S_OK;
     }
     return CatchAndReport([&] {
-        InterpreterIndex index(m_entries);
+        InterpreterIndex index = MakeIndex();
         for (int i = 0; i < stored.GetCount(); ++i) {
             const InterpreterPtr entry = GetForMerging(stored, i);
             if (const auto position = index.FindByUniqueName(entry->GetUniqueName())) {
@@ -75,9 +75,7 @@ void CConfigInterpreterList::PassOnChoices(IConfigInterpreter& orphan, Interpret
         if (const auto owner = index.FindByFileType(extension)) {
             owners.insert(*owner);
         } else if (orphan.IsActive()) {
-            const InterpreterPtr added = MakeIFilterInterpreter(extension, /*active=*/true);
-            Add(added);
-            index.Append(*added);
+            AddIFilterInterpreter(extension, /*active=*/true, index);
         }
     }
 

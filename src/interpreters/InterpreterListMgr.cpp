@@ -1,8 +1,10 @@
+#include "interpreters/InterpreterIndex.h"
 #include "interpreters/InterpreterList.h"
 #include "runtime/AppIdentity.h"
 #include "runtime/CritSec.h"
 #include "runtime/Errors.h"
 #include "runtime/Files.h"
+#include "runtime/Paths.h"
 #include "runtime/Text.h"
 #include "store/RegistryStream.h"
 #include "stream/FileStream.h"
@@ -38,6 +40,9 @@ HRESULT ListPluginFiles(std::vector<std::wstring>* out)
 
         FoundFiles files;
         FindFiles(folder + L"*.xml", &files);
+        // Plug-ins that merely cannot be listed just now would be dropped from the user's list.
+        ThrowLastErrorUnless(GetLastError() == ERROR_NO_MORE_FILES || MeansNotFound(GetLastError()),
+                             L"Listing plug-in files");
         for (const auto& file : files) {
             out->push_back(folder + file->cFileName);
         }
@@ -57,10 +62,14 @@ void AddPlugin(CConfigInterpreterList& list, const std::wstring& path)
 
 void AddRegFileTypes(CConfigInterpreterList& list, const ConfigPtr& config)
 {
+    InterpreterIndex index = list.MakeIndex();
     for (const std::wstring& piece :
          SplitFileTypes(config->GetString(kFiltersSection, kRegFileTypesItem, L""))) {
         const bool active = !piece.starts_with(kInactiveMark);
-        list.AddIFilterInterpreter(active ? piece : piece.substr(1), active);
+        const std::wstring extension = active ? piece : piece.substr(1);
+        if (!index.FindByFileType(extension)) {
+            list.AddIFilterInterpreter(extension, active, index);
+        }
     }
 }
 
@@ -104,9 +113,9 @@ public:
             // Ending too early is the only damage that fails a whole list. Any other failure, such as a lack
             // of memory, is no reason to give the user's list up.
             if (hr == CP_E_SHORT_READ) {
+                config->SetString(kOptionsSection, kStoredListItem, L"");
                 LogUserError(CP_E_INVALID_DATA,
                              L"Unable to load interpreter configuration from file. Using default list.");
-                config->SetString(kOptionsSection, kStoredListItem, L"");
                 ThrowIfFailed(LoadDefaultList(config, &list),
                               L"Loading default config interpreter list (again)");
             } else {

@@ -45,11 +45,8 @@ constexpr int kLargestNumber = 0xFFFE;
 
 std::wstring FieldText(const tinyxml2::XMLElement* element, bool compact)
 {
-    const char* attribute = compact && element ? element->Attribute("v") : nullptr;
-    // Not ContentText, which answers a lack of memory with an empty text and so would lose the value.
-    std::wstring text;
-    AppendWide(text, attribute ? attribute : ContentUtf8(element));
-    return text;
+    return compact && element && element->Attribute("v") ? AttributeText(*element, "v")
+                                                         : ContentText(element);
 }
 
 // Each finds the field's default in `value`.

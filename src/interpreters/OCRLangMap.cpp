@@ -7,7 +7,6 @@
 #include <fennick/OCRLangMap.h>
 
 #include <algorithm>
-#include <utility>
 
 namespace {
 
@@ -18,8 +17,8 @@ std::string ReadMapFile(const std::wstring& path)
     const UniqueHandle file = OpenFileHandle(path, GENERIC_READ, kShareReadWrite, OPEN_EXISTING);
     std::uint64_t size = 0;
     std::string text;
-    ThrowUnless(file && QueryFileSize(file.Get(), &size) && std::in_range<int>(size) &&
-                    ReadUpTo(file.Get(), static_cast<DWORD>(size), &text),
+    ThrowUnless(file && QueryFileSize(file.Get(), &size) && size <= kMaxWholeFileSize &&
+                    ReadUpTo(file.Get(), static_cast<DWORD>(size), &text) && text.size() == size,
                 CP_E_OPEN, L"Opening lang map file");
     return text;
 }

@@ -82,7 +82,7 @@ private:
 
     CQXCritSec m_lock;
     boost::circular_buffer<std::wstring> m_expansions{kExpansionsKept};
-    // Trees, because a document chooses the keys: no choice of them costs more memory or time than another.
+    // Maps, because a document chooses the keys: a huge one must cost no more memory than a small one.
     std::map<int, std::shared_ptr<CResData>> m_resources;
     std::map<std::int64_t, std::shared_ptr<CStringPtrList>> m_tables;
     std::map<int, std::shared_ptr<boost::wregex>> m_regexes;

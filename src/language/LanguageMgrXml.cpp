@@ -1,10 +1,4 @@
-// CLanguageMgr: reading a language document.
-//
-//   <translation helplang="en">
-//     <dialog id="7" caption="Find" maxgrow="2"> <res id="1" text="Name:"/> <res id="2" refid="8:1"/>
-//     </dialog> <menu id="8"> <res id="1" text="Open"/> </menu> <menu id="9" copyid="8"/> <string id="2">
-//     <res id="1" text="Start %APP_NAME%"/> <res id="2" regex="^today$" case="1"/> </string>
-//   </translation>
+// CLanguageMgr: reading a language document; docs/formats.md describes it.
 
 #include "language/LanguageMgr.h"
 #include "language/RegexCompiler.h"
@@ -72,8 +66,7 @@ HRESULT CLanguageMgr::LoadXml(const std::string& xml)
 
 void CLanguageMgr::LoadTranslation(const XMLElement& root)
 {
-    m_helpLanguage.clear();
-    AppendWide(m_helpLanguage, AttributeUtf8(root, "helplang"));
+    m_helpLanguage = AttributeText(root, "helplang");
 
     for (const XMLElement& element : ChildElements(root)) {
         const std::string_view name = element.Name();

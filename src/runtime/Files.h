@@ -15,6 +15,9 @@
 
 inline constexpr DWORD kShareReadWrite = FILE_SHARE_READ | FILE_SHARE_WRITE;
 
+/// The most that is ever read into memory at once: 500 MiB.
+inline constexpr std::uint64_t kMaxWholeFileSize = 0x1F400000;
+
 /// CreateFileW; the owner is empty after a failure.
 UniqueHandle OpenFileHandle(const std::wstring& path, DWORD access, DWORD share, DWORD disposition,
                             DWORD attributes = FILE_ATTRIBUTE_NORMAL,
@@ -23,7 +26,7 @@ UniqueHandle OpenFileHandle(const std::wstring& path, DWORD access, DWORD share,
 /// False unless every byte was written.
 bool WriteAll(HANDLE file, std::string_view bytes);
 
-/// Reads until `out` holds `count` bytes or the file ends.
+/// Reads `count` bytes, or fewer at the end of the file.
 bool ReadUpTo(HANDLE file, DWORD count, std::string* out);
 
 /// `newPosition` may be null, and is set only on success.
@@ -47,6 +50,6 @@ constexpr FILETIME UInt64ToFileTime(std::uint64_t time)
 using FoundFiles = std::vector<std::shared_ptr<WIN32_FIND_DATAW>>;
 
 /// Counts the entries that match the pattern and the filter, "." and ".." aside, and appends them to `out`.
-/// `out` may be null and `filter` empty.
+/// `out` may be null and `filter` empty. A complete listing leaves ERROR_NO_MORE_FILES as the last error.
 int FindFiles(const std::wstring& pattern, FoundFiles* out,
               const std::function<bool(const WIN32_FIND_DATAW&)>& filter = {});

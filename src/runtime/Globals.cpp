@@ -2,9 +2,6 @@
 
 std::wstring GetLanguageString(int id, const wchar_t* withoutLanguageMgr)
 {
-    const auto language = g_LanguageMgr.load();
-    if (auto* copier = dynamic_cast<ILanguageStringCopier*>(language.get())) {
-        return copier->CopyStringById(id);
-    }
-    return language ? language->GetStringById(id) : withoutLanguageMgr;
+    const auto language = std::dynamic_pointer_cast<ILanguageStringCopier>(g_LanguageMgr.Get());
+    return language ? language->CopyStringById(id) : withoutLanguageMgr;
 }

@@ -1,31 +1,31 @@
 #pragma once
 
 // The module-wide values that start-up fills and every folder may read. Each is empty before start-up, and
-// the two managers again after clean-up; load() gives a reference that stays good through a clean-up
-// elsewhere.
+// the two managers again after clean-up.
 //
 // Module-wide objects that others use during unloading are inline variables, here and in other headers: the
 // language builds such a variable before, and destroys it after, the statics of every file that includes it.
+
+#include "runtime/ModulePointer.h"
 
 #include <fennick/Language.h>
 #include <fennick/Managers.h>
 
 #include <windows.h>
 
-#include <atomic>
 #include <memory>
 #include <string>
 
 inline HINSTANCE g_ModuleInstance = nullptr;
-inline std::atomic<std::shared_ptr<INTERNAL_IFC::IGlobalMgr>> g_GlobalMgr;
-inline std::atomic<std::shared_ptr<RES::ILanguageMgr>> g_LanguageMgr;
+inline ModulePointer<INTERNAL_IFC::IGlobalMgr> g_GlobalMgr;
+inline ModulePointer<RES::ILanguageMgr> g_LanguageMgr;
 
 /// The manager registered under `id`; empty when there is no registry, no such manager or one of another
 /// kind.
 template <typename Manager>
 std::shared_ptr<Manager> FindGlobalMgr(int id)
 {
-    const auto registry = g_GlobalMgr.load();
+    const auto registry = g_GlobalMgr.Get();
     return registry ? std::dynamic_pointer_cast<Manager>(registry->GetMgr(id)) : nullptr;
 }
 

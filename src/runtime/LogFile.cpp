@@ -64,14 +64,14 @@ CLogFile::CLogFile(TextSource folderSource, TextSource nameSource)
 
 HRESULT CLogFile::LogBuffer(const char* data, int length)
 {
+    // A log must not make its caller fail. It never throws, and an entry that cannot be written is lost.
     const LastErrorKeeper keeper;
-    Initialise();
+    CatchAndReport([&] { return Initialise(); }, {ReportTo::Nowhere});
     const auto mutex = GetMutex();
     if (!mutex) {
         return CP_E_NO_LOG_PATH;
     }
 
-    // A log must not make its caller fail: an entry that cannot be written is lost with S_OK.
     if (CNamedMutexLock fileLock; fileLock.Lock(mutex)) {
         try {
             Append({data, static_cast<std::size_t>(std::max(length, 0))});
@@ -156,11 +156,11 @@ std::wstring CLogFile::AskForPath() const
     return folder.empty() || name.empty() ? L"" : WithTrailingBackslash(folder) + name;
 }
 
-void CLogFile::Truncate(int keepBytes)
+HRESULT CLogFile::Truncate(int keepBytes)
 {
     CNamedMutexLock fileLock;
     if (!fileLock.Lock(GetMutex())) {
-        return;
+        return S_OK;
     }
     try {
         if (const auto file =
@@ -170,6 +170,7 @@ void CLogFile::Truncate(int keepBytes)
     } catch (...) {
         m_pendingMarkers += "T1";
     }
+    return S_OK;
 }
 
 // The caller holds the file's mutex.

@@ -33,7 +33,7 @@ public:
 private:
     HRESULT Initialise();
     std::wstring AskForPath() const;
-    void Truncate(int keepBytes);
+    HRESULT Truncate(int keepBytes);
     void Append(std::string_view data);
     std::shared_ptr<CNamedMutex> GetMutex();
 

@@ -46,7 +46,9 @@ void CLogMgr::PopTempLog(bool all)
 std::list<CLogMgr::Box>::iterator CLogMgr::FindBox(IThreadMgr& threads)
 {
     const void* value = threads.GetThreadValue(THREADVAL_LOG);
-    return std::ranges::find_if(m_boxes, [&](const Box& box) { return &box == value; });
+    const ThreadContext* context = threads.GetThreadContext();
+    return std::ranges::find_if(m_boxes,
+                                [&](const Box& box) { return &box == value && box.owner == context; });
 }
 
 std::shared_ptr<CLogMgr::CTempLog> CLogMgr::GetThreadLog()
@@ -54,7 +56,7 @@ std::shared_ptr<CLogMgr::CTempLog> CLogMgr::GetThreadLog()
     // While nobody has pushed anything, the host's threads need no context from us.
     const auto threads = m_boxes.empty() ? nullptr : FindGlobalMgr<IThreadMgr>(GLOBALMGR_THREAD);
     const auto box = threads ? FindBox(*threads) : m_boxes.end();
-    return box != m_boxes.end() ? *box : nullptr;
+    return box != m_boxes.end() ? box->top : nullptr;
 }
 
 void CLogMgr::SetThreadLog(std::shared_ptr<CTempLog> top)
@@ -65,9 +67,10 @@ void CLogMgr::SetThreadLog(std::shared_ptr<CTempLog> top)
     }
     const auto box = FindBox(*threads);
     if (box == m_boxes.end()) {
-        threads->SetThreadValue(THREADVAL_LOG, &m_boxes.emplace_back(std::move(top)));
+        m_boxes.push_back({threads->GetThreadContext(), std::move(top)});
+        threads->SetThreadValue(THREADVAL_LOG, &m_boxes.back());
     } else if (top) {
-        *box = std::move(top);
+        box->top = std::move(top);
     } else {
         threads->SetThreadValue(THREADVAL_LOG, nullptr);
         m_boxes.erase(box);

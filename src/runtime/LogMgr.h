@@ -23,8 +23,11 @@ private:
         std::shared_ptr<IQXLog> target;
         std::shared_ptr<CTempLog> previous;
     };
-    /// Holds the top of one thread's stack; the thread's context points to it.
-    using Box = std::shared_ptr<CTempLog>;
+    /// Holds the top of one thread's stack. The thread's context points to it, and it back to the context.
+    struct Box {
+        const ThreadContext* owner;
+        std::shared_ptr<CTempLog> top;
+    };
 
     std::list<Box>::iterator FindBox(INTERNAL_IFC::IThreadMgr& threads);
     std::shared_ptr<CTempLog> GetThreadLog();

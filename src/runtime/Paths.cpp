@@ -88,6 +88,23 @@ bool PathExists(const std::wstring& path)
     return GetFileAttributesW(path.substr(0, length).c_str()) != INVALID_FILE_ATTRIBUTES;
 }
 
+bool MeansNotFound(DWORD error)
+{
+    return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND || error == ERROR_INVALID_NAME;
+}
+
+bool PathIsMissing(const std::wstring& path)
+{
+    return !PathExists(path) && MeansNotFound(GetLastError());
+}
+
+std::wstring GetAbsolutePath(const std::wstring& path)
+{
+    const std::wstring full = GetWholePath(
+        [&](wchar_t* buffer, DWORD size) { return GetFullPathNameW(path.c_str(), size, buffer, nullptr); });
+    return full.empty() ? path : full;
+}
+
 bool SplitPath(std::wstring path, std::wstring* folder, std::wstring* name)
 {
     path.resize(LengthWithoutTrailingBackslashes(path));

@@ -20,6 +20,16 @@ std::wstring GetPathRoot(const wchar_t* path);
 /// For files and folders alike; trailing backslashes do not matter.
 bool PathExists(const std::wstring& path);
 
+/// Whether an error code says that nothing is there. Any other, such as a denied access or a share that is
+/// offline, leaves that open.
+bool MeansNotFound(DWORD error);
+
+/// True only when it is certain that nothing is at the path.
+bool PathIsMissing(const std::wstring& path);
+
+/// The text itself when the system cannot make it absolute.
+std::wstring GetAbsolutePath(const std::wstring& path);
+
 /// Splits at the last backslash that is not a trailing one; a root keeps its own. Either output may be null.
 /// False, with the outputs untouched, when there is no such backslash.
 bool SplitPath(std::wstring path, std::wstring* folder, std::wstring* name);

@@ -15,7 +15,8 @@ LSTATUS KeepAsLastError(LSTATUS status)
 
 LSTATUS OpenRegistryKey(HKEY root, const std::wstring& path, REGSAM access, UniqueKey* out)
 {
-    return KeepAsLastError(RegOpenKeyExW(root, path.c_str(), 0, access, out->Put()));
+    // For an empty text Windows would hand back the classes root itself, which its owner would then close.
+    return KeepAsLastError(RegOpenKeyExW(root, path.empty() ? nullptr : path.c_str(), 0, access, out->Put()));
 }
 
 LSTATUS CreateRegistryKey(HKEY root, const std::wstring& path, REGSAM access, UniqueKey* out)

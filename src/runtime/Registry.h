@@ -10,8 +10,8 @@
 #include <optional>
 #include <string>
 
-/// The current user's part of the classes root, as the start of a path.
-inline constexpr wchar_t kUserClassesKey[] = L"Software\\Classes\\";
+/// The current user's or the machine's part of the classes root, as the start of a path.
+inline constexpr wchar_t kClassesKey[] = L"Software\\Classes\\";
 
 LSTATUS OpenRegistryKey(HKEY root, const std::wstring& path, REGSAM access, UniqueKey* out);
 LSTATUS CreateRegistryKey(HKEY root, const std::wstring& path, REGSAM access, UniqueKey* out);

@@ -24,7 +24,7 @@ ThreadContext* CThreadMgr::GetThreadContext()
 void CThreadMgr::SetThreadContext(ThreadContext* context)
 {
     const CQXCritSecLock lock(&m_lock);
-    TlsSetValue(GetSlot(), context);
+    ThrowUnless(TlsSetValue(GetSlot(), context), CP_E_THREAD_STORAGE, L"Setting thread context");
 }
 
 void* CThreadMgr::GetThreadValue(int key)

@@ -76,7 +76,9 @@ std::string_view AttributeUtf8(const tinyxml2::XMLElement& element, const char* 
 
 std::wstring AttributeText(const tinyxml2::XMLElement& element, const char* name)
 {
-    return ToWide(CP_UTF8, AttributeUtf8(element, name));
+    std::wstring text;
+    AppendWide(text, AttributeUtf8(element, name));
+    return text;
 }
 
 std::string_view ContentUtf8(const tinyxml2::XMLElement* element)
@@ -87,5 +89,7 @@ std::string_view ContentUtf8(const tinyxml2::XMLElement* element)
 
 std::wstring ContentText(const tinyxml2::XMLElement* element)
 {
-    return ToWide(CP_UTF8, ContentUtf8(element));
+    std::wstring text;
+    AppendWide(text, ContentUtf8(element));
+    return text;
 }

@@ -5,6 +5,7 @@
 #include "runtime/Globals.h"
 #include "search/Indexing.h"
 #include "search/SearchFilter.h"
+#include "store/DataMgr.h"
 
 #include <algorithm>
 
@@ -58,7 +59,7 @@ bool CheckFilterCount(std::int64_t count)
 std::shared_ptr<IConfigDataMgr> MakeDocument()
 {
     std::shared_ptr<IConfigDataMgr> document;
-    ThrowIfFailed(CONFIGLIB::CreateBlankConfigDataMgr(&document), L"Creating filter document");
+    CONFIGLIB::CreateBlankConfigDataMgr(&document);
     return document;
 }
 
@@ -140,7 +141,11 @@ public:
         }
 
         const auto document = MakeDocument();
-        document->LoadXmlW(xml); // It reports its own failure; whatever it could read counts.
+        // A text that does not parse is reported and holds no filters. One that only lacked memory must not
+        // look like that: the next save would lose them.
+        if (const HRESULT hr = document->LoadXmlW(xml); FAILED(hr) && !IsBadContent(hr)) {
+            throw std::bad_alloc();
+        }
         if (const std::int64_t count = document->GetInt64(kSizeSection, kSizeItem, 0);
             CheckFilterCount(count)) {
             m_filters.reserve(static_cast<std::size_t>(count));
@@ -159,7 +164,9 @@ public:
         }
         // An empty text, from a conversion that ran out of memory, would be stored as "no list".
         std::wstring xml = document->GetXmlW();
-        ThrowUnless(!xml.empty(), E_OUTOFMEMORY, L"Writing filter document");
+        if (xml.empty()) {
+            throw std::bad_alloc();
+        }
         return xml;
     }
 

@@ -1,8 +1,9 @@
 #pragma once
 
-// Reading the selected items out of a data object. Its memory may come from any program, so nothing in it is
-// trusted: a block that does not hold what it announces fails with CP_E_INVALID_DATA. Each function replaces
-// what `files` holds, or reports its failure and leaves `files` unchanged.
+// Reading the selected items out of a data object. Its memory may come from any program, so no count, offset
+// or size in it is trusted: a block that does not hold what it announces fails with CP_E_INVALID_DATA. What
+// an ID list's items mean is left to the shell. Each function replaces what `files` holds, or reports its
+// failure and leaves it.
 
 #include <windows.h>
 

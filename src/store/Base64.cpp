@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <new>
 
 using INTERNAL_IFC::IQXStream;
 
@@ -49,6 +50,15 @@ CMemStream StreamOver(const void* data, int length)
     stream.Write(data, length, nullptr);
     stream.Rewind();
     return stream;
+}
+
+// A lack of memory must not pass for bad data, which callers skip.
+bool Succeeded(HRESULT hr)
+{
+    if (hr == CP_E_STD_EXCEPTION) {
+        throw std::bad_alloc();
+    }
+    return SUCCEEDED(hr);
 }
 
 } // namespace
@@ -106,7 +116,7 @@ std::string BytesToBase64(const void* data, int length)
 {
     CMemStream in = StreamOver(data, length);
     CStdStringStream out;
-    return SUCCEEDED(Base64EncodeStream(&in, in.GetSize(), &out)) ? out.GetText() : "";
+    return Succeeded(Base64EncodeStream(&in, in.GetSize(), &out)) ? out.GetText() : "";
 }
 
 std::string ByteListToBase64(const CT_BYTELIST& bytes)
@@ -118,7 +128,7 @@ std::shared_ptr<CT_BYTELIST> Base64ToBytes(std::string_view text)
 {
     CMemStream in = StreamOver(text.data(), static_cast<int>(text.size()));
     CMemStream out;
-    return SUCCEEDED(Base64DecodeStream(&in, in.GetSize(), &out))
+    return Succeeded(Base64DecodeStream(&in, in.GetSize(), &out))
                ? std::make_shared<CT_BYTELIST>(out.GetBuffer())
                : nullptr;
 }

@@ -17,9 +17,9 @@ HRESULT Base64EncodeStream(INTERNAL_IFC::IQXStream* in, int length, INTERNAL_IFC
 /// skipped bytes; E_FAIL when it ends inside a group or a group starts with padding.
 HRESULT Base64DecodeStream(INTERNAL_IFC::IQXStream* in, int length, INTERNAL_IFC::IQXStream* out);
 
-/// Empty for no bytes, and after a failure.
+/// Empty for no bytes. These three throw when memory runs out.
 std::string BytesToBase64(const void* data, int length);
 std::string ByteListToBase64(const CT_BYTELIST& bytes);
 
-/// An empty pointer after a failure, which is reported.
+/// An empty pointer for a text that does not decode, which is reported.
 std::shared_ptr<CT_BYTELIST> Base64ToBytes(std::string_view text);

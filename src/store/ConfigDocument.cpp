@@ -119,6 +119,7 @@ void CConfigDocument::AppendAttribute(std::string& xml, std::string_view name, s
     ReplaceAll(escaped, "&", "&amp;");
     ReplaceAll(escaped, "<", "&lt;");
     ReplaceAll(escaped, "\"", "&quot;");
+    ReplaceAll(escaped, "\r", "&#13;"); // A parser reads the character itself as a line feed.
     xml.append(" ").append(name).append("=\"").append(escaped).append("\"");
 }
 

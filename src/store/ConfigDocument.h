@@ -24,8 +24,8 @@ public:
     HRESULT CopyItemsFrom(const ConfigItemList& items, std::shared_ptr<IConfigDataMgr> source) final;
 
 protected:
-    /// Appends ` name="value"`. Only what would break the XML is escaped, so that every other value comes out
-    /// as the suite's programs have always written it.
+    /// Appends ` name="value"`. Only what would not be read back is escaped, so that every other value comes
+    /// out as the suite's programs have always written it.
     static void AppendAttribute(std::string& xml, std::string_view name, std::wstring_view value);
 
     CQXCritSec m_lock;

@@ -72,6 +72,10 @@ public:
     /// Binds the document to a value under the current user and saves it there.
     HRESULT SaveToRegistry(const std::wstring& subKey, const std::wstring& valueName);
 
+    /// SaveToFile, unless the file's last-write time (0 for a missing file) is no longer the one seen:
+    /// S_FALSE.
+    HRESULT SaveToFileUnlessChanged(const std::wstring& path, std::uint64_t writeTimeSeen);
+
     /// LoadXml for a `cfg` or `configuration` element that is already parsed.
     HRESULT LoadXmlElement(const tinyxml2::XMLElement* root);
 
@@ -99,6 +103,7 @@ private:
 
     HRESULT LoadBoundFile(IfUnread ifUnread);
     HRESULT ReadConfigFile(IfUnread ifUnread);
+    bool IsFileMissing();
     void BindToFile(const std::wstring& path);
     void BindToRegistry(const std::wstring& subKey, const std::wstring& valueName);
     void WriteRegistryValue();

@@ -143,9 +143,22 @@ HRESULT CDataMgr::SaveToFile(const std::wstring& path)
 
         const auto fileLock = LockFileMutex(path);
         ReplaceConfigFile(path, text);
-        BindToFile(path);
+        if (m_registryMode) {
+            m_path = path; // The next Save still needs the key and the value's name.
+        } else {
+            BindToFile(path);
+        }
         m_timestamp = QueryTimestamp();
         ClearModified();
+    });
+}
+
+HRESULT CDataMgr::SaveToFileUnlessChanged(const std::wstring& path, std::uint64_t writeTimeSeen)
+{
+    return CatchAndReport([&] {
+        const CQXCritSecLock lock(&m_lock);
+        const auto fileLock = LockFileMutex(path);
+        return QueryLastWriteTime(path) == writeTimeSeen ? SaveToFile(path) : S_FALSE;
     });
 }
 
@@ -199,8 +212,7 @@ HRESULT CDataMgr::ReadConfigFile(IfUnread ifUnread)
 {
     const HRESULT hr = CatchAndReport([&] {
         m_registryMode = false;
-        // A file that may not even be looked at is unreadable, not missing: it must not be saved over.
-        if (!PathExists(m_path) && GetLastError() != ERROR_ACCESS_DENIED) {
+        if (IsFileMissing()) {
             return;
         }
 
@@ -221,6 +233,18 @@ HRESULT CDataMgr::ReadConfigFile(IfUnread ifUnread)
         Clear();
     }
     return hr;
+}
+
+// A file taken for missing is later saved over. So one that cannot be looked at does not count, and nor does
+// one that another process is just replacing, on a file system where that takes a moment.
+bool CDataMgr::IsFileMissing()
+{
+    if (!PathIsMissing(m_path)) {
+        return false;
+    }
+    CNamedMutexLock fileLock;
+    fileLock.Lock(GetFileMutex(m_path));
+    return PathIsMissing(m_path);
 }
 
 void CDataMgr::BindToFile(const std::wstring& path)

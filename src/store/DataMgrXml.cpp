@@ -33,8 +33,20 @@ bool IsPlain(std::string_view utf8)
     const auto isSpecial = [](unsigned char c) {
         return c < ' ' || c == '"' || c == '&' || c == '\'' || c == '<' || c == '>';
     };
-    return std::ranges::none_of(utf8, isSpecial) &&
-           (utf8.empty() || utf8.find_first_not_of(' ') != utf8.npos);
+    return std::ranges::none_of(utf8, isSpecial) && utf8.find_first_not_of(' ') != utf8.npos;
+}
+
+// Not so half a character or half a surrogate pair, which a file's name may well hold.
+bool FitsUtf8(const CData& data)
+{
+    bool pairIsOpen = false;
+    for (const wchar_t c : data.GetText()) {
+        if (IS_LOW_SURROGATE(c) != pairIsOpen) {
+            return false;
+        }
+        pairIsOpen = IS_HIGH_SURROGATE(c);
+    }
+    return !pairIsOpen && data.bytes.size() % sizeof(wchar_t) == 0;
 }
 
 // By the parser's rules, and given the "N" that a leading digit gets.
@@ -63,7 +75,7 @@ void WriteConfigXmlItem(std::string& xml, const std::wstring& name, const CData&
         xml.append(" n=\"").append(UInt64ToHexA(static_cast<std::uint64_t>(data.value))).append("\"/>");
         return;
     }
-    if (data.isString) {
+    if (data.isString && FitsUtf8(data)) {
         utf8.clear();
         AppendUtf8(utf8, data.GetText());
         const bool plain = IsPlain(utf8);
@@ -72,11 +84,12 @@ void WriteConfigXmlItem(std::string& xml, const std::wstring& name, const CData&
             utf8 = BytesToBase64(utf8.data(), static_cast<int>(utf8.size()));
         }
     } else {
+        if (data.isString) {
+            xml.append(" t=\"").append(1, kBase64OfUtf16).append("\"");
+        }
         xml += '>';
         utf8 = ByteListToBase64(data.bytes);
     }
-    // Only a failed encoding comes out empty, and writing that would lose the value.
-    ThrowUnless(!utf8.empty() || data.bytes.size() < sizeof(wchar_t), E_OUTOFMEMORY, L"Encoding config item");
     xml.append(utf8).append("</").append(xml, tagStart, tagLength).append(">");
 }
 
@@ -111,7 +124,7 @@ std::int64_t ParseHex(std::string_view text)
     return static_cast<std::int64_t>(negative ? 0 - value : value);
 }
 
-// `buffer` is lent by the caller, as it is for each of these.
+// The readers convert every name and text in one buffer, which spares an allocation each time.
 const std::wstring& Widen(std::string_view utf8, std::wstring& buffer)
 {
     buffer.clear();
@@ -145,6 +158,14 @@ bool ReadItemV2(const XMLElement& item, CData& data, std::wstring& buffer)
         data.SetBytes(*bytes, kind.starts_with(kBase64OfUtf16));
     }
     return bytes != nullptr;
+}
+
+std::wstring WidenAnsi(std::string_view name)
+{
+    std::wstring wide;
+    ThrowIfFailed(MultiByteToWide(CP_ACP, name.data(), static_cast<int>(name.size()), &wide),
+                  L"Converting name");
+    return wide;
 }
 
 template <typename Integer>
@@ -279,8 +300,8 @@ HRESULT CDataMgr::LoadXmlV1(const XMLElement& root)
             for (const XMLElement& item : ChildElements(section, "item")) {
                 const char* itemName = item.Attribute("name");
                 if (const auto bytes = itemName ? Base64ToBytes(ContentUtf8(&item)) : nullptr) {
-                    items = items ? items : &m_sections[ToWide(CP_ACP, sectionName)];
-                    SetFromV1((*items)[ToWide(CP_ACP, itemName)], *bytes,
+                    items = items ? items : &m_sections[WidenAnsi(sectionName)];
+                    SetFromV1((*items)[WidenAnsi(itemName)], *bytes,
                               AttributeUtf8(item, "tchar").starts_with('1'));
                 }
             }

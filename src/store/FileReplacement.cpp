@@ -14,16 +14,12 @@ namespace {
 // One fixed name, so that the next save clears away what a killed one left behind.
 constexpr wchar_t kSideFileSuffix[] = L".saving";
 
-// A virus scanner or an indexer may hold the old file for a moment.
-constexpr int kRenameAttempts = 10;
-constexpr DWORD kRenamePauseMs = 50;
-
 constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ENCRYPTED |
                                   FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
 
 // What the new file takes over from the old one.
 struct Original {
-    std::wstring path; // With links followed: a link must stay one.
+    std::wstring path; // The target, if it is a symbolic link, which must stay one.
     DWORD attributes = 0;
     std::vector<std::byte> security;
 };
@@ -40,13 +36,46 @@ void CheckWrite(bool succeeded, const std::wstring& path)
     }
 }
 
+// A virus scanner or an indexer may hold a file for a moment, above all one that was just written.
+template <typename Step>
+bool WithPatience(const Step& step)
+{
+    constexpr int kRetries = 8;
+    constexpr DWORD kPauseMs = 50;
+    for (int retry = 0; !step(); ++retry) {
+        if (retry == kRetries ||
+            (GetLastError() != ERROR_SHARING_VIOLATION && GetLastError() != ERROR_ACCESS_DENIED)) {
+            return false;
+        }
+        Sleep(kPauseMs);
+    }
+    return true;
+}
+
+bool IsDiskFull(DWORD error)
+{
+    constexpr DWORD kDiskQuotaExceeded = 1295; // Not every set of headers names it.
+    return error == ERROR_DISK_FULL || error == ERROR_HANDLE_DISK_FULL || error == kDiskQuotaExceeded;
+}
+
+// Some network and virtual file systems have nothing to flush.
+bool Flush(HANDLE file)
+{
+    return FlushFileBuffers(file) || GetLastError() == ERROR_INVALID_FUNCTION ||
+           GetLastError() == ERROR_NOT_SUPPORTED;
+}
+
 // Renaming over a file asks for less than writing to it, so this is also where a read-only or locked file
 // fails.
 Original InspectOriginal(const std::wstring& path)
 {
     Original original{path, 0, {}};
-    const UniqueHandle file = OpenFileHandle(path, GENERIC_WRITE | FILE_READ_ATTRIBUTES, 0, OPEN_EXISTING);
-    if (!file) {
+    UniqueHandle file;
+    const auto open = [&] {
+        file = OpenFileHandle(path, GENERIC_WRITE | FILE_READ_ATTRIBUTES, 0, OPEN_EXISTING);
+        return static_cast<bool>(file);
+    };
+    if (!WithPatience(open)) {
         if (GetLastError() != ERROR_FILE_NOT_FOUND) {
             ThrowCannotOpen(path);
         }
@@ -88,14 +117,10 @@ bool RenameOver(HANDLE file, const std::wstring& target)
     std::memcpy(request.data(), &header, sizeof(header));
     std::memcpy(&request[offsetof(FILE_RENAME_INFO, FileName)], target.c_str(), nameBytes + sizeof(wchar_t));
 
-    for (int attempt = 0; attempt < kRenameAttempts; ++attempt) {
-        if (SetFileInformationByHandle(file, FileRenameInfo, request.data(),
-                                       static_cast<DWORD>(request.size()))) {
-            return true;
-        }
-        Sleep(kRenamePauseMs);
-    }
-    return false;
+    return WithPatience([&] {
+        return SetFileInformationByHandle(file, FileRenameInfo, request.data(),
+                                          static_cast<DWORD>(request.size()));
+    });
 }
 
 // False, with nothing changed, where the folder takes no new file or the old one may not be replaced.
@@ -110,7 +135,7 @@ bool WriteBesideAndRename(const std::wstring& path, std::string_view text)
     const UniqueHandle side = OpenFileHandle(sidePath, GENERIC_WRITE | DELETE, 0, CREATE_NEW,
                                              original.attributes | FILE_ATTRIBUTE_ARCHIVE, &security);
     if (!side) {
-        CheckWrite(GetLastError() != ERROR_DISK_FULL && GetLastError() != ERROR_HANDLE_DISK_FULL, path);
+        CheckWrite(!IsDiskFull(GetLastError()), path);
         return false;
     }
 
@@ -121,8 +146,9 @@ bool WriteBesideAndRename(const std::wstring& path, std::string_view text)
             SetFileInformationByHandle(side.Get(), FileDispositionInfo, &deletion, sizeof(deletion));
         }
     });
-    CheckWrite(WriteAll(side.Get(), text) && FlushFileBuffers(side.Get()), path);
+    CheckWrite(WriteAll(side.Get(), text) && Flush(side.Get()), path);
     renamed = RenameOver(side.Get(), original.path);
+    CheckWrite(renamed || !IsDiskFull(GetLastError()), path);
     return renamed;
 }
 
@@ -130,7 +156,8 @@ bool WriteBesideAndRename(const std::wstring& path, std::string_view text)
 // fills up, and the new text is good from the moment that its one write ends.
 void WriteInPlace(const std::wstring& path, std::string_view text)
 {
-    const UniqueHandle file = OpenFileHandle(path, GENERIC_WRITE, 0, OPEN_ALWAYS);
+    UniqueHandle file = OpenFileHandle(path, GENERIC_WRITE, 0, OPEN_ALWAYS);
+    const bool isNew = GetLastError() != ERROR_ALREADY_EXISTS;
     std::uint64_t oldSize = 0;
     if (!file || !SeekFile(file.Get(), 0, FILE_END, &oldSize)) {
         ThrowCannotOpen(path);
@@ -140,12 +167,18 @@ void WriteInPlace(const std::wstring& path, std::string_view text)
     };
 
     if (text.size() > oldSize && !WriteAll(file.Get(), std::string(text.size() - oldSize, '\0'))) {
-        cutTo(oldSize);
+        const ScopeExit undo([&] {
+            cutTo(oldSize);
+            file.Reset();
+            if (isNew) {
+                DeleteFileW(path.c_str()); // An empty file would pass for the user's settings.
+            }
+        });
         CheckWrite(false, path);
     }
     const std::string terminated = std::string(text).append(text.size() < oldSize ? 1 : 0, '\0');
     CheckWrite(SeekFile(file.Get(), 0, FILE_BEGIN) && WriteAll(file.Get(), terminated) &&
-                   cutTo(text.size()) && FlushFileBuffers(file.Get()),
+                   cutTo(text.size()) && Flush(file.Get()),
                path);
 }
 

@@ -90,9 +90,14 @@ HRESULT CMultipleDataMgr::ReplaceXmlW(const std::wstring& xml)
 
     for (const auto& [path, ours] : m_mapping.byPath) {
         const Document theirs = loaded.FindPathConfig(path);
-        if (theirs && SUCCEEDED(ours->ReplaceXmlW(theirs->GetXmlW()))) {
+        const std::wstring content = theirs ? theirs->GetXmlW() : L"";
+        if (!content.empty() && SUCCEEDED(ours->ReplaceXmlW(content))) {
             loaded.m_mapping.Substitute(path, ours);
         }
+    }
+    // The text cannot name a default that has no path.
+    if (!loaded.m_mapping.defaultDocument && loaded.FindPathConfig(L"") == m_mapping.defaultDocument) {
+        loaded.m_mapping.defaultDocument = m_mapping.defaultDocument;
     }
     m_mapping = std::move(loaded.m_mapping);
     return hr;

@@ -20,7 +20,6 @@ using Microsoft::WRL::ComPtr;
 namespace {
 
 constexpr std::uint32_t kCopyChunkSize = 32768;
-constexpr std::uint64_t kMaxWholeFileSize = 0x1F400000;
 
 HRESULT ResolveShortcut(const std::wstring& path, std::wstring* target)
 {
@@ -37,12 +36,13 @@ HRESULT ResolveShortcut(const std::wstring& path, std::wstring* target)
         WIN32_FIND_DATAW details{};
         ThrowIfFailed(link->GetPath(resolved.data(), kLongestPath, &details, 0), L"Getting path");
         CutAtNul(resolved);
+        ThrowUnless(!resolved.empty(), E_FAIL, L"Getting path"); // A shortcut to something that is no file.
         *target = std::move(resolved);
     });
 }
 
-// The two interfaces declare Read, Write and Seek alike, but this one zeroes its outputs after a failure. An
-// override in CFileStream would serve both, so the difference lives in a base class of each.
+// The two interfaces declare Read, Write and Seek alike, but this one zeroes its outputs after a failure. One
+// class could not override them differently, so each has its own and CFileStreamObject joins the two.
 class CFileAsPlainStream : public INTERNAL_IFC::IQXStream {
 public:
     HRESULT Write(const void* data, int length, int* written) final
@@ -65,9 +65,9 @@ private:
     virtual IFileStream& AsFile() = 0;
 };
 
-class CFileStreamBase : public IFileStream {
+class CFileStream : public IFileStream {
 public:
-    ~CFileStreamBase() override { CloseAndDeleteIfTemp(); }
+    ~CFileStream() override { CloseAndDeleteIfTemp(); }
 
     HRESULT Close() final
     {
@@ -230,7 +230,7 @@ private:
     bool m_deleteOnClose = false;
 };
 
-class CFileStream final : public CFileStreamBase, public CFileAsPlainStream {
+class CFileStreamObject final : public CFileStream, public CFileAsPlainStream {
     IFileStream& AsFile() override { return *this; }
 };
 
@@ -238,7 +238,7 @@ class CFileStream final : public CFileStreamBase, public CFileAsPlainStream {
 
 HRESULT CreateFileStream(std::shared_ptr<IFileStream>* out)
 {
-    *out = std::make_shared<CFileStream>();
+    *out = std::make_shared<CFileStreamObject>();
     return S_OK;
 }
 

@@ -8,12 +8,31 @@ namespace {
 
 constexpr DWORD kRetryPauseMs = 200;
 
-bool IsLink(std::wstring path)
+// Junctions and symbolic links. Other reparse points, such as cloud folders, hold their own content.
+bool IsLink(const WIN32_FIND_DATAW& entry)
 {
-    // With a trailing backslash the question would be about the link's target.
-    path.resize(path.find_last_not_of(L'\\') + 1);
-    const DWORD attributes = GetFileAttributesW(path.c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT);
+    const DWORD tag = entry.dwReserved0;
+    return (entry.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) &&
+           (tag == 0 || IsReparseTagNameSurrogate(tag));
+}
+
+bool IsLink(const std::wstring& folder)
+{
+    std::wstring parent;
+    std::wstring name;
+    return SplitPath(folder, &parent, &name) &&
+           FindFiles(WithTrailingBackslash(parent) + name, nullptr,
+                     [](const auto& entry) { return IsLink(entry); }) > 0;
+}
+
+// A link goes itself. The backslash keeps the system from trimming a name that ends in a blank or a dot.
+void RemoveFolder(const std::wstring& folder)
+{
+    const std::wstring exact = WithTrailingBackslash(folder);
+    if (GetFileAttributesW(exact.c_str()) & FILE_ATTRIBUTE_READONLY) {
+        SetFileAttributesW(exact.c_str(), FILE_ATTRIBUTE_NORMAL);
+    }
+    ThrowUnless(RemoveDirectoryW(exact.c_str()), CP_E_DELETE, L"Removing folder");
 }
 
 void LogUnableToDelete(HRESULT hr, const std::wstring& path)
@@ -33,7 +52,7 @@ HRESULT DeleteFolderTree(const std::wstring& folder, int depth, int maxDepth)
             ThrowUnless(depth <= maxDepth, CP_E_DELETE, L"Delete folder recursion limit reached");
             ThrowIfFailed(DeleteFilesInFolder(folder, L"*.*", depth + 1, maxDepth), L"Deleting file pattern");
         }
-        ThrowUnless(RemoveDirectoryW(folder.c_str()), CP_E_DELETE, L"Removing folder");
+        RemoveFolder(folder);
     });
 }
 
@@ -51,7 +70,8 @@ HRESULT DeleteFilesInFolder(const std::wstring& folder, const std::wstring& patt
         for (const auto& entry : entries) {
             const std::wstring path = prefix + entry->cFileName;
             if (entry->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-                result = DeleteFolderTree(path, depth, maxDepth);
+                result = IsLink(*entry) ? CatchAndReport([&] { RemoveFolder(path); })
+                                        : DeleteFolderTree(path, depth, maxDepth);
                 if (FAILED(result)) {
                     LogUnableToDelete(result, path);
                 }

@@ -147,8 +147,8 @@ std::wstring CTempFolderMgr::CreateFolderUnder(const std::wstring& root)
     if (PathExists(folder)) {
         folder = CreateFolderUnder(root);
     } else if (SUCCEEDED(CreateFolderPath(folder))) {
-        TrackTempFolder(folder);
         m_createdFolders.push_back(folder);
+        TrackTempFolder(folder);
     } else {
         folder.clear();
     }

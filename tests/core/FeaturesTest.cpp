@@ -12,7 +12,7 @@ TEST(Features, TheMessageIsNeverUsedAsAPrintfFormat)
 
     StartLibrary();
     const auto message = [](unsigned id, const std::string& format) {
-        g_LanguageMgr.load()->LoadXml(
+        g_LanguageMgr.Get()->LoadXml(
             R"(<translation><string id="2"><res id="74" text="100%% %s"/><res id="845" text=")" + format +
             R"("/></string></translation>)");
         return CFeatureMgr().GetFeatureMessage(id);

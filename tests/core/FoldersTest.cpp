@@ -67,9 +67,7 @@ TEST(Folders, AMacroWithoutAFolderIsNotCreatedUnderItsOwnName)
     WriteBytes(InSandbox(L"appdata"), "a file, so that the shell cannot make the folder");
     SetRegistryText(HKEY_CURRENT_USER, kUserShellFoldersKey, L"AppData", InSandbox(L"appdata\\roaming"));
     const std::wstring current = MakeFolder(InSandbox(L"current"));
-    ASSERT_TRUE(SetCurrentDirectoryW(current.c_str()));
-
-    EXPECT_EQ(Resolve(L"$(ApplicationData)\\logs"), L"failed");
+    EXPECT_EQ(Resolve(current + L"\\$(ApplicationData)"), L"failed");
     EXPECT_EQ(log.Count(L"Creating core folder failed"), 1);
     EXPECT_THAT(ListFolder(current), testing::IsEmpty());
 }

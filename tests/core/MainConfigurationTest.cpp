@@ -2,6 +2,7 @@
 #include "runtime/Encoding.h"
 #include "runtime/NamedMutex.h"
 #include "store/DataMgr.h"
+#include "support/Allocations.h"
 #include "support/CapturedLog.h"
 #include "support/Process.h"
 
@@ -154,6 +155,24 @@ TEST(MainConfiguration, TheFirstDefaultsDoNotOverwriteAFileThatAppearsMeanwhile)
     EXPECT_TRUE(WaitUntil([&] { return log.Count(L"Failed to load: ") > 0; }));
     WriteBytes(path, WithTabSize(8));
     mutex->Release();
+}
+
+TEST(MainConfiguration, RunningOutOfMemoryAtAnyPointLosesNoSetting)
+{
+    const std::wstring folder = InSandbox();
+    const std::wstring path = WriteBytes(InSandbox(L"config_v9.xml"), WithTabSize(8));
+    EXPECT_EQ(GetDefaultConfiguration()->GetInt(L"UserInterface", L"UIOption", 0), 2);
+
+    for (std::size_t allocation = 0;; ++allocation) {
+        Config config;
+        FailingAllocation failure(allocation);
+        LoadMainConfigurationPath(folder, &config);
+        if (!failure.Disarm()) {
+            break;
+        }
+        ASSERT_EQ(ReadBytes(path), WithTabSize(8)) << allocation;
+        ASSERT_TRUE(config->GetPath().empty() || TabSize(config) == 8) << allocation;
+    }
 }
 
 TEST(OtherConfigurations, OnlyAFileThatWasReadOrIsMissingCanBeSavedOver)

@@ -1,6 +1,7 @@
 #include "core/StartedLibrary.h"
 #include "runtime/Encoding.h"
-#include "store/DataMgr.h"
+#include "runtime/LogFile.h"
+#include "runtime/LogMgr.h"
 #include "support/CapturedLog.h"
 #include "support/Process.h"
 #include "support/TestRegistry.h"
@@ -82,15 +83,38 @@ TEST(MasterConfiguration, TheCachedDocumentFollowsItsStoreAndIsRepairedAgain)
     EXPECT_EQ(second, first);
     EXPECT_EQ(Folder(first, L"ConfigFile"), LR"($(InstallFolder)\c)");
     EXPECT_EQ(Folder(first, L"LogFile"), LR"($(InstallFolder)\logs\)");
+}
 
+TEST(MasterConfiguration, RecoversOnceABrokenFileIsGone)
+{
+    StartLibrary(L"portable.dll");
     const CapturedLog log;
-    WriteBytes(file, "<broken");
-    EXPECT_EQ(GetGlobalMasterConfiguration(&second), CP_E_INVALID_DATA);
+    Config master;
+    EXPECT_EQ(GetGlobalMasterConfiguration(&master), CP_S_DEFAULTS_USED);
+
+    const std::wstring file = WriteBytes(InSandbox(L"app\\master.xml"), "<broken");
+    EXPECT_EQ(GetGlobalMasterConfiguration(&master), CP_E_INVALID_DATA);
     EXPECT_EQ(log.Count(L"Loading user config file failed"), 1);
 
     DeleteFileW(file.c_str());
-    EXPECT_TRUE(SUCCEEDED(GetGlobalMasterConfiguration(&second)));
-    EXPECT_EQ(Folder(second, L"ConfigFile"), LR"($(InstallFolder)\config\)") << "not the emptied document";
+    EXPECT_EQ(GetGlobalMasterConfiguration(&master), CP_S_DEFAULTS_USED);
+    EXPECT_EQ(Folder(master, L"ConfigFile"), LR"($(InstallFolder)\config\)");
+}
+
+TEST(MasterConfiguration, RefusesToLoadFromInsideItsOwnLoad)
+{
+    // The first run logs that the registry key is missing.
+    StartLibrary();
+    HRESULT nested = S_OK;
+    const auto askAgain = [&](std::wstring*) {
+        Config same;
+        nested = GetGlobalMasterConfiguration(&same);
+    };
+    GetLogMgr()->SetDefaultLog(std::make_shared<CLogFile>(askAgain, askAgain));
+
+    Config master;
+    EXPECT_EQ(GetGlobalMasterConfiguration(&master), CP_S_DEFAULTS_USED);
+    EXPECT_EQ(nested, CP_E_REENTERED);
 }
 
 TEST(MasterConfiguration, AThreadThatLogsFromInsideTheDocumentDoesNotDeadlock)
@@ -105,10 +129,8 @@ TEST(MasterConfiguration, AThreadThatLogsFromInsideTheDocumentDoesNotDeadlock)
             GetGlobalMasterConfiguration(&same);
         }
     });
-    const auto logs = std::dynamic_pointer_cast<INTERNAL_IFC::ILogMgr>(
-        GetGlobalMgr(nullptr, nullptr)->GetMgr(GLOBALMGR_LOG));
     for (int round = 0; round < 50; ++round) {
-        logs->SetDefaultLog(GetAppLogFile());
+        GetLogMgr()->SetDefaultLog(GetAppLogFile());
         EXPECT_EQ(master->SaveToFile(InSandbox(L"no folder\\master.xml")), CP_E_SAVE);
     }
     EXPECT_TRUE(Exists(InProfile(L"\\logs\\core_tests-app.log")));

@@ -146,6 +146,7 @@ TEST_F(FilterMgr, DescribesAHandlerByItsNameOrElseItsClass)
     EXPECT_EQ(HandlerOf(L"ext"), L"{handler}");
     SetDefault(L"CLSID\\{handler}", L"Some handler");
     EXPECT_EQ(HandlerOf(L"ext"), L"Some handler");
+    EXPECT_EQ(HandlerOf(L"unregistered"), L"<not found>");
 }
 
 } // namespace

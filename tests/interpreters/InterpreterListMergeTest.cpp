@@ -93,7 +93,7 @@ TEST(InterpreterListMerge, MergingAListWithItselfChangesNothing)
 
 TEST(InterpreterListMerge, WorkGrowsInProportionToTheLists)
 {
-    // Every look at an entry's name or file types copies them, so allocations count the work.
+    // Asking an entry for its name copies it, so allocations count the look-ups by name.
     const auto allocationsFor = [](int count) {
         std::vector<Description> descriptions{{L"a plug-in", L"", L"", true}};
         for (int i = 0; i < count; ++i) {

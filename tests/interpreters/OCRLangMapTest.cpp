@@ -1,6 +1,5 @@
 #include "support/CapturedLog.h"
 #include "support/Installation.h"
-#include "support/Matchers.h"
 #include "support/Process.h"
 #include "support/Sandbox.h"
 
@@ -103,8 +102,10 @@ TEST_F(OCRLangMap, ShowsAndLogsABadMapAndKeepsTheOldOne)
 
         const std::wstring shown =
             DismissMessageBox([&] { EXPECT_EQ(CONFIGLIB::LoadOCRLangMap(&m_map), bad.result); });
-        EXPECT_THAT(shown, testing::AllOf(Mentions(L"Loading language data"), Mentions(bad.step)));
-        EXPECT_THAT(log.Lines(), testing::ElementsAre(Mentions(bad.step), Mentions(L"Loading map file")));
+        EXPECT_THAT(shown, testing::AllOf(testing::HasSubstr(L"Loading language data"),
+                                          testing::HasSubstr(bad.step)));
+        EXPECT_THAT(log.Lines(), testing::ElementsAre(testing::HasSubstr(bad.step),
+                                                      testing::HasSubstr(L"Loading map file")));
         EXPECT_EQ(m_map, before);
     }
 }

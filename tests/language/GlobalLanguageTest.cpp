@@ -58,7 +58,7 @@ TEST_F(GlobalLanguage, WithoutAManagerThereIsNothingToGetOrLoad)
     CONFIGLIB::GetLanguageMgr(&loaded);
     EXPECT_EQ(loaded, language);
 
-    g_GlobalMgr.load()->SetMgr(GLOBALMGR_LANGUAGE, nullptr);
+    g_GlobalMgr.Get()->SetMgr(GLOBALMGR_LANGUAGE, nullptr);
 
     EXPECT_EQ(CONFIGLIB::GetLanguageMgr(&loaded), S_OK);
     EXPECT_EQ(LoadConfigured(), CP_E_NO_LANGUAGE);

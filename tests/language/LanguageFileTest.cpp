@@ -1,11 +1,12 @@
 #include "runtime/LogMgr.h"
 #include "support/Allocations.h"
 #include "support/LanguageFixture.h"
-#include "support/Matchers.h"
 #include "support/Process.h"
 #include "support/Sandbox.h"
 
 #include <fennick/ResultCodes.h>
+
+#include <gmock/gmock.h>
 
 #include <future>
 
@@ -124,7 +125,7 @@ TEST_F(LanguageFile, AnUnusableDocumentDropsTheResourcesAndKeepsTheTables)
         log.Clear();
 
         EXPECT_EQ(language->LoadXml(xml), result);
-        EXPECT_THAT(log.Lines(), ElementsAre(Mentions(step)));
+        EXPECT_THAT(log.Lines(), ElementsAre(testing::HasSubstr(step)));
         EXPECT_FALSE(language->IsLoaded());
         EXPECT_EQ(Text(-2, 1), L"kept");
     }
@@ -139,7 +140,8 @@ TEST_F(LanguageFile, ABadExpressionEndsTheLoadAtItsElement)
                                          "<menu id='2'><res id='1' text='after'/></menu>")),
               CP_E_STD_EXCEPTION);
 
-    EXPECT_THAT(log.Lines(), ElementsAre(Mentions(L"std::exception"), Mentions(L"Loading string resource")));
+    EXPECT_THAT(log.Lines(), ElementsAre(testing::HasSubstr(L"std::exception"),
+                                         testing::HasSubstr(L"Loading string resource")));
     EXPECT_THAT((std::vector{Text(1, 1), Text(-2, 1), Text(2, 1)}), ElementsAre(L"before", L"old", L""));
 }
 

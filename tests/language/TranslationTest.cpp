@@ -1,9 +1,10 @@
 #include "runtime/Handles.h"
 #include "support/LanguageFixture.h"
-#include "support/Matchers.h"
 #include "support/Process.h"
 
 #include <fennick/ResultCodes.h>
+
+#include <gmock/gmock.h>
 
 #include <future>
 
@@ -133,7 +134,8 @@ TEST_F(Translation, AControlThatRefusesItsTextIsLoggedAndTheRestGoOn)
 
     EXPECT_EQ(CONFIGLIB::TranslateDialog(7, dialog.Get()), S_OK);
 
-    EXPECT_THAT(log.Lines(), ElementsAre(Mentions(L"Text change failed on dialog item: {1} . 0x80004005")));
+    EXPECT_THAT(log.Lines(),
+                ElementsAre(testing::HasSubstr(L"Text change failed on dialog item: {1} . 0x80004005")));
     EXPECT_EQ(TextOf(next), L"Two");
 }
 
@@ -202,20 +204,21 @@ TEST_F(Translation, AnUnknownResourceFailsBeforeAnythingChanges)
     EXPECT_EQ(CONFIGLIB::TranslateMenu(7, 9, menu.Get()), E_FAIL);
 
     EXPECT_THAT(ItemsOf(menu.Get()), ElementsAre(L"{1}"));
-    EXPECT_THAT(log.Lines(),
-                ElementsAre(Mentions(L"Looking for dialog resource map"), Mentions(L"Translating dialog"),
-                            Mentions(L"Looking for menu resource map"), Mentions(L"Translating menu"),
-                            Mentions(L"Looking for override menu resource map"),
-                            Mentions(L"Translating menu")));
+    EXPECT_THAT(log.Lines(), ElementsAre(testing::HasSubstr(L"Looking for dialog resource map"),
+                                         testing::HasSubstr(L"Translating dialog"),
+                                         testing::HasSubstr(L"Looking for menu resource map"),
+                                         testing::HasSubstr(L"Translating menu"),
+                                         testing::HasSubstr(L"Looking for override menu resource map"),
+                                         testing::HasSubstr(L"Translating menu")));
 }
 
 TEST_F(Translation, NeedsALoadedLanguage)
 {
     language->Clear();
     EXPECT_EQ(CONFIGLIB::TranslateDialog(7, MakeDialog().Get()), CP_E_NO_LANGUAGE);
-    EXPECT_THAT(log.Lines(), ElementsAre(Mentions(L"Checking language mgr")));
+    EXPECT_THAT(log.Lines(), ElementsAre(testing::HasSubstr(L"Checking language mgr")));
 
-    g_GlobalMgr.store(nullptr);
+    g_GlobalMgr.Replace(nullptr);
     EXPECT_EQ(CONFIGLIB::TranslateMenu(7, MakeMenu({}).Get()), CP_E_NO_LANGUAGE);
 }
 

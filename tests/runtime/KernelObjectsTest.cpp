@@ -6,6 +6,8 @@
 
 #include <fennick/ResultCodes.h>
 
+#include <aclapi.h>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -42,6 +44,20 @@ TEST(KernelObjects, AreSharedWithOtherProcessesAndSurviveTheirDeath)
 
     holder.Kill();
     EXPECT_TRUE(CNamedMutexLock().Lock(mutex));
+}
+
+TEST(KernelObjects, AMutexIsOpenToEveryone)
+{
+    std::shared_ptr<CNamedMutex> mutex;
+    ASSERT_EQ(CreateNamedMutex(InSandbox().c_str(), &mutex), S_OK);
+
+    // Without any access list given, it would have got its creator's.
+    PACL list = nullptr;
+    UniqueLocalMem<void> descriptor;
+    ASSERT_EQ(GetSecurityInfo(mutex->Open(), SE_KERNEL_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr,
+                              &list, nullptr, descriptor.Put()),
+              DWORD{ERROR_SUCCESS});
+    EXPECT_EQ(list, nullptr);
 }
 
 TEST(KernelObjects, ADestroyedMutexGivesUpItsAcquisitions)

@@ -165,7 +165,8 @@ TEST(LogFile, AFailedSetUpIsQuietAndIsTriedAgain)
         [&](std::wstring* folder) {
             EXPECT_EQ(log->Log(L"from inside the set-up"), CP_E_NO_LOG_PATH);
             LogUserError(E_FAIL, L"no folder yet");
-            *folder = ++asked < 3 ? L"" : InSandbox();
+            ThrowUnless(++asked != 1, E_FAIL, L"Finding the folder");
+            *folder = asked < 3 ? L"" : InSandbox();
         },
         GiveName);
 

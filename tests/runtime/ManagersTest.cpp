@@ -67,7 +67,8 @@ TEST(Managers, AReplacedLogManagerLeavesNoDanglingLogBehind)
 {
     const CapturedLog captured;
     GetLogMgr()->PushTempLog(std::make_shared<CLogTracker>(0, nullptr));
-    g_GlobalMgr.load()->SetMgr(GLOBALMGR_LOG, std::make_shared<CLogMgr>());
+    g_GlobalMgr.Get()->SetMgr(GLOBALMGR_LOG, std::make_shared<CLogMgr>());
+    OnThreads(1, [](int) { GetLogMgr()->PushTempLog(std::make_shared<CLogTracker>(0, nullptr)); });
     EXPECT_EQ(GetCurrentLog(), nullptr);
 }
 

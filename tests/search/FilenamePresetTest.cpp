@@ -1,10 +1,11 @@
 #include "support/Installation.h"
 #include "support/LanguageFixture.h"
-#include "support/Matchers.h"
 #include "support/Sandbox.h"
 
 #include <fennick/FilenamePresets.h>
 #include <fennick/ResultCodes.h>
+
+#include <gmock/gmock.h>
 
 using testing::AnyOf;
 using testing::ElementsAre;
@@ -61,7 +62,7 @@ TEST_F(FilenamePresets, NamesFollowThePresentLanguage)
     EXPECT_EQ(presets->GetAt(0)->GetHelpText(), L"Finds documents");
     EXPECT_EQ(presets->GetAt(1)->GetName(), L"");
 
-    g_LanguageMgr.store(nullptr);
+    g_LanguageMgr.Replace(nullptr);
     EXPECT_EQ(presets->GetAt(0)->GetName(), L"<no language>");
 }
 
@@ -85,7 +86,8 @@ TEST_F(FilenamePresets, AnUnusableFileIsReportedAndGivesNoCatalogue)
         WriteBytes(path, xml);
         log.Clear();
         EXPECT_EQ(Create(), CP_E_INVALID_DATA);
-        EXPECT_THAT(log.Lines(), ElementsAre(Mentions(step), Mentions(L"Loading file name expr mgr")));
+        EXPECT_THAT(log.Lines(),
+                    ElementsAre(testing::HasSubstr(step), testing::HasSubstr(L"Loading file name expr mgr")));
     }
 
     const UniqueHandle holder = HoldFile(path);

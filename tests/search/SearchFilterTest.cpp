@@ -1,8 +1,10 @@
+#include "support/Allocations.h"
 #include "support/LanguageFixture.h"
-#include "support/Matchers.h"
 
 #include <fennick/ResultCodes.h>
 #include <fennick/SearchFilters.h>
+
+#include <gmock/gmock.h>
 
 #include <functional>
 
@@ -71,7 +73,7 @@ TEST_F(SearchFilters, WithoutAStoredListTheBuiltInOnesAreOffered)
         "<res id='914' text='e'/><res id='899' text='f'/>"));
 
     const auto list = LoadList();
-    g_LanguageMgr.store(nullptr);
+    g_LanguageMgr.Replace(nullptr);
 
     EXPECT_THAT(FieldsOf(*list),
                 ElementsAre(Fields{L"a", L"-\\\\(\\.svn|\\.hg|\\.git|cvs)\\\\", 2, 0, false},
@@ -150,7 +152,8 @@ TEST_F(SearchFilters, ADamagedListIsLoggedAndReadAsEmpty)
 
         EXPECT_EQ(list->GetCount(), 0);
         EXPECT_FALSE(list->IsModified());
-        EXPECT_THAT(log.Lines(), ElementsAre(Mentions(L"search filters: " + std::to_wstring(size))));
+        EXPECT_THAT(log.Lines(),
+                    ElementsAre(testing::HasSubstr(L"search filters: " + std::to_wstring(size))));
     }
 }
 
@@ -193,6 +196,29 @@ TEST_F(SearchFilters, EvenAChangeWithoutEffectMarksTheListAsModified)
         EXPECT_EQ(FieldsOf(*list), before);
     }
     EXPECT_TRUE(last->Clone()->IsModified());
+}
+
+TEST(SearchFilterMemory, RunningOutOfItNeverLooksLikeAShorterList)
+{
+    const auto config = BlankDocument();
+    std::shared_ptr<ISearchFilterList> stored;
+    CONFIGLIB::LoadSearchFilterList(config, &stored);
+    CONFIGLIB::SaveSearchFilterList(config, stored);
+
+    for (std::size_t allocation = 0;; ++allocation) {
+        std::shared_ptr<ISearchFilterList> list;
+        FailingAllocation failure(allocation);
+        try {
+            CONFIGLIB::LoadSearchFilterList(config, &list);
+        } catch (const std::bad_alloc&) {
+            continue;
+        }
+        const bool failed = failure.Disarm();
+        ASSERT_EQ(FieldsOf(*list), FieldsOf(*stored)) << allocation;
+        if (!failed) {
+            break;
+        }
+    }
 }
 
 } // namespace

@@ -200,7 +200,7 @@ TEST_F(Registrar, SwitchesOffWhatWasNeverOnEvenWithoutTheRightTo)
 TEST_F(Registrar, TranslatesTheF3ClassOnceAndThenNeedsNoAdministrator)
 {
     InitConfigLibModule(g_ModuleInstance);
-    g_LanguageMgr.load()->LoadXml(
+    g_LanguageMgr.Get()->LoadXml(
         R"(<translation><string id="2"><res id="251" text="Suche"/></string></translation>)");
     const std::wstring classKey = L"CLSID\\" + std::wstring(kF3Class);
     CreateKey(HKEY_CLASSES_ROOT, classKey);

@@ -148,6 +148,11 @@ TEST(RegistryBacking, SavesOneValueAndLoadsItBack)
     EXPECT_EQ(loaded->GetInt(L"s", L"n", 0), 1);
     EXPECT_EQ(loaded->LoadFromRegistry(kKey, L"missing"), S_OK);
 
+    ASSERT_EQ(saved->SaveToFile(InSandbox(L"copy.xml")), S_OK);
+    saved->SetInt(L"s", L"n", 2);
+    EXPECT_EQ(saved->Save(), S_OK);
+    EXPECT_EQ(GetRegistryText(HKEY_CURRENT_USER, kKey, L"v"), saved->GetXmlW()) << "a copy does not move it";
+
     const ReadOnlyKey readOnly(HKEY_CURRENT_USER, kKey);
     EXPECT_EQ(saved->Save(), CP_E_SAVE);
 }

@@ -33,4 +33,14 @@ TEST(FullDisk, LeavesTheOldTextWhenWritingInPlace)
     ExpectFailedSaveToChangeNothing(BlockSideFile(InSandbox(L"a.xml")));
 }
 
+TEST(FullDisk, LeavesNoFileWhereThereWasNone)
+{
+    CDataMgr document;
+    document.SetString(L"s", L"t", std::wstring(300000, L'x'));
+    for (const std::wstring& path : {InSandbox(L"a.xml"), BlockSideFile(InSandbox(L"b.xml"))}) {
+        EXPECT_EQ(document.SaveToFile(path), CP_E_SAVE);
+        EXPECT_FALSE(Exists(path));
+    }
+}
+
 } // namespace

@@ -86,6 +86,14 @@ TEST_F(MultipleDocument, ReplacingLeavesExactlyWhatTheTextHolds)
     EXPECT_EQ(mapped->GetInt(L"s", L"n", 0), 6) << "the caller's document is still the one in use";
 }
 
+TEST(MultipleDocumentXml, ReplacingKeepsADefaultThatHasNoPath)
+{
+    CMultipleDataMgr multiple;
+    multiple.SetDefaultConfig(Holding(1));
+    EXPECT_EQ(multiple.ReplaceXmlW(multiple.GetXmlW()), S_OK);
+    EXPECT_EQ(multiple.GetInt(L"s", L"n", 0), 1);
+}
+
 TEST(MultipleDocumentXml, IsWrittenToTheByteAndReadBack)
 {
     const auto document = Holding(1);

@@ -1,4 +1,6 @@
+#include "runtime/Errors.h"
 #include "store/Documents.h"
+#include "support/Allocations.h"
 #include "support/CapturedLog.h"
 
 #include <fennick/ResultCodes.h>
@@ -25,6 +27,8 @@ TEST(XmlFormat, WritesEachItemToTheByteAndReadsItBack)
         {text(L"   "), "<a t=\"2\">ICAg\r\n</a>"},
         {text(L"a\tb"), "<a t=\"2\">YQli\r\n</a>"},
         {text(L"a\0b"s), "<a t=\"2\">YQBi\r\n</a>"},
+        {text(L"\xd800"), "<a t=\"1\">ANg=\r\n</a>"},
+        {text(L"\U0001F600"), "<a t=\"3\">\xf0\x9f\x98\x80</a>"},
         {text(L"<"), "<a t=\"2\">PA==\r\n</a>"},
         {text(L">"), "<a t=\"2\">Pg==\r\n</a>"},
         {text(L"&"), "<a t=\"2\">Jg==\r\n</a>"},
@@ -102,6 +106,29 @@ TEST(XmlFormat, ReadingMergesAndClearsTheFlagsWhileReplacingStartsAfresh)
 
     EXPECT_EQ(document->ReplaceXmlW(Holding(4)->GetXmlW()), S_OK);
     EXPECT_EQ(document->DumpToString(), L"s.n: 0x4\r\n");
+}
+
+TEST(XmlFormat, RunningOutOfMemoryNeverPassesForSuccess)
+{
+    const std::string v1 = R"(<configuration><section name="a long name"><item name="another long name">)" +
+                           std::string(4000, 'A') + "</item></section></configuration>";
+    CDataMgr whole;
+    whole.LoadXml(v1);
+    const std::string expected = whole.GetXml();
+
+    for (std::size_t allocation = 0;; ++allocation) {
+        CDataMgr document;
+        std::string written;
+        FailingAllocation failure(allocation);
+        const HRESULT hr = CatchAndReport([&] {
+            ThrowIfFailed(document.LoadXml(v1), L"Loading");
+            written = document.GetXml();
+        });
+        if (!failure.Disarm()) {
+            break;
+        }
+        ASSERT_TRUE(hr == CP_E_STD_EXCEPTION || written == expected) << allocation;
+    }
 }
 
 TEST(XmlFormat, ATextThatIsNoConfigurationFailsAndIsLogged)

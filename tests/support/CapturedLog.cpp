@@ -46,7 +46,7 @@ CapturedLog::CapturedLog() : m_recorder(std::make_shared<Recorder>())
         const auto registry = std::make_shared<CGlobalMgr>();
         registry->SetMgr(GLOBALMGR_THREAD, std::make_shared<CThreadMgr>());
         registry->SetMgr(GLOBALMGR_LOG, std::make_shared<CLogMgr>());
-        g_GlobalMgr.store(registry);
+        g_GlobalMgr.Replace(registry);
     }
     m_previous = GetLogMgr()->GetDefaultLog();
     GetLogMgr()->SetDefaultLog(m_recorder);

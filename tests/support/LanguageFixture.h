@@ -37,8 +37,8 @@ class LanguageFixture : public testing::Test {
 protected:
     LanguageFixture()
     {
-        g_GlobalMgr.load()->SetMgr(GLOBALMGR_LANGUAGE, language);
-        g_LanguageMgr.store(language);
+        g_GlobalMgr.Get()->SetMgr(GLOBALMGR_LANGUAGE, language);
+        g_LanguageMgr.Replace(language);
     }
 
     void Load(const std::string& elements) { EXPECT_EQ(language->LoadXml(Document(elements)), S_OK); }

@@ -51,6 +51,26 @@ TEST_F(SearchKeys, LeaveOtherKeysAndFormerSitesAlone)
     EXPECT_THAT(m_application.TakeParameters(), IsEmpty());
 }
 
+TEST_F(SearchKeys, HideOnlyThemselvesFromEarlierHooks)
+{
+    static std::vector<WPARAM> seen;
+    const HOOKPROC record = [](int code, WPARAM key, LPARAM flags) -> LRESULT {
+        if (code == HC_ACTION && !(HIWORD(flags) & KF_UP)) {
+            seen.push_back(key);
+        }
+        return 0;
+    };
+    const Unique<HHOOK, UnhookWindowsHookEx> earlier(
+        SetWindowsHookExW(WH_KEYBOARD, record, nullptr, GetCurrentThreadId()));
+    FolderWindow window(m_folder);
+    const auto helper = Attach(window);
+
+    window.Press({VK_F3});
+    window.Press({VK_F4});
+    EXPECT_THAT(seen, ElementsAre(VK_F4));
+    EXPECT_THAT(m_application.TakeParameters(), ElementsAre(FolderSwitch(m_folder)));
+}
+
 TEST_F(SearchKeys, NameTheComputerInTheUsersLanguage)
 {
     FolderWindow window(kComputerFolder);

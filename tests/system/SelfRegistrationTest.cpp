@@ -18,7 +18,7 @@ using testing::IsEmpty;
 namespace {
 
 constexpr wchar_t kTypeLibrary[] = L"{D21C0FC9-8BDD-4c69-A853-D67975E1A16A}";
-constexpr wchar_t kUserClasses[] = LR"(Software\Classes\)";
+constexpr wchar_t kClasses[] = LR"(Software\Classes\)";
 
 // A line for each key, and one for each value with its text.
 using Listing = std::set<std::wstring>;
@@ -129,46 +129,48 @@ TEST_F(SelfRegistration, ForTheUserGoesToTheUsersClassesAndLeavesNothingBehind)
 {
     LeaveSandboxRegistry();
     const Listing machineBefore = ListComKeys(HKEY_CLASSES_ROOT, L"");
-    const Listing before = ListComKeys(HKEY_CURRENT_USER, kUserClasses);
+    const Listing before = ListComKeys(HKEY_CURRENT_USER, kClasses);
 
     EXPECT_EQ(Regsvr32({L"/n", L"/i:user"}), 0U);
-    ExpectRegistered(Difference(before, ListComKeys(HKEY_CURRENT_USER, kUserClasses)));
-    EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kUserClasses + (L"CLSID\\" + std::wstring(kMenuClass))));
+    ExpectRegistered(Difference(before, ListComKeys(HKEY_CURRENT_USER, kClasses)));
+    EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kClasses + (L"CLSID\\" + std::wstring(kMenuClass))));
 
     EXPECT_EQ(Regsvr32({L"/u", L"/n", L"/i:user"}), 0U);
     EXPECT_EQ(Regsvr32({L"/u", L"/n", L"/i:user"}), 0U);
-    EXPECT_THAT(Difference(before, ListComKeys(HKEY_CURRENT_USER, kUserClasses)), IsEmpty());
+    EXPECT_THAT(Difference(before, ListComKeys(HKEY_CURRENT_USER, kClasses)), IsEmpty());
     EXPECT_THAT(Difference(machineBefore, ListComKeys(HKEY_CLASSES_ROOT, L"")), IsEmpty());
 }
 
 TEST_F(SelfRegistration, IsPerUserForTheWholeWordInAnyCaseAndFromThenOn)
 {
     RedirectRegistry(HKEY_CLASSES_ROOT);
+    RedirectRegistry(HKEY_LOCAL_MACHINE);
     const std::wstring key = L"CLSID\\" + std::wstring(kMenuClass);
     const UniqueModule library(LoadLibraryW(m_path.c_str()));
 
     for (const wchar_t* commandLine : std::initializer_list<const wchar_t*>{nullptr, L"", L"users"}) {
         EXPECT_EQ(ENTRY_POINT(library.Get(), DllInstall)(TRUE, commandLine), S_OK);
     }
-    EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, kUserClasses + key));
+    EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, kClasses + key));
     EXPECT_EQ(ENTRY_POINT(library.Get(), DllInstall)(TRUE, L"USER"), S_OK);
-    EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, kUserClasses + key));
+    EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, kClasses + key));
 
     EXPECT_EQ(ENTRY_POINT(library.Get(), DllUnregisterServer)(), S_OK);
-    EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, kUserClasses + key));
-    EXPECT_TRUE(KeyExists(HKEY_CLASSES_ROOT, key));
+    EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, kClasses + key));
+    EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, kClasses + key));
 }
 
 TEST_F(SelfRegistration, ThatFailsHalfWayIsUndoneByInstall)
 {
     RedirectRegistry(HKEY_CLASSES_ROOT);
-    const ReadOnlyKey obstacle(HKEY_CLASSES_ROOT, L"CLSID\\" + std::wstring(kF3Class));
+    RedirectRegistry(HKEY_LOCAL_MACHINE);
+    const ReadOnlyKey obstacle(HKEY_LOCAL_MACHINE, kClasses + (L"CLSID\\" + std::wstring(kF3Class)));
     const UniqueModule library(LoadLibraryW(m_path.c_str()));
     const LCID locale = MAKELCID(MAKELANGID(LANG_TURKISH, SUBLANG_DEFAULT), SORT_DEFAULT);
     SetThreadLocale(locale);
 
     EXPECT_EQ(ENTRY_POINT(library.Get(), DllInstall)(TRUE, L""), E_ACCESSDENIED);
-    EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, L"CLSID\\" + std::wstring(kMenuClass)));
+    EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kClasses + (L"CLSID\\" + std::wstring(kMenuClass))));
     EXPECT_EQ(GetThreadLocale(), locale);
 }
 

@@ -39,6 +39,8 @@ HRESULT CClassFactory::CreateInstance(IUnknown* outer, REFIID iid, void** out)
         return m_create(outer, iid, out);
     } catch (const std::bad_alloc&) {
         return E_OUTOFMEMORY;
+    } catch (...) {
+        return E_UNEXPECTED;
     }
 }
 

@@ -5,6 +5,7 @@
 #include "runtime/Paths.h"
 #include "runtime/Registry.h"
 #include "runtime/ScopeExit.h"
+#include "runtime/Text.h"
 #include "shell/com/Object.h"
 
 #include <oleauto.h>
@@ -20,7 +21,6 @@ namespace {
 // Where a registration goes.
 struct Destination {
     HKEY root;
-    std::wstring classes;
     decltype(&RegisterTypeLibForUser) registerTypeLib;
     decltype(&UnRegisterTypeLibForUser) unregisterTypeLib;
 };
@@ -28,9 +28,10 @@ struct Destination {
 Destination GetDestination(RegistrationScope scope)
 {
     if (scope == RegistrationScope::CurrentUser) {
-        return {HKEY_CURRENT_USER, kUserClassesKey, RegisterTypeLibForUser, UnRegisterTypeLibForUser};
+        return {HKEY_CURRENT_USER, RegisterTypeLibForUser, UnRegisterTypeLibForUser};
     }
-    return {HKEY_CLASSES_ROOT, L"", RegisterTypeLib, UnRegisterTypeLib};
+    // Not the classes root, where a user's own keys of the same name would be written and removed instead.
+    return {HKEY_LOCAL_MACHINE, RegisterTypeLib, UnRegisterTypeLib};
 }
 
 struct ClassValue {
@@ -56,14 +57,14 @@ std::vector<ClassValue> GetClassValues(const ComServer& server, const ComClass& 
     return values;
 }
 
-std::wstring GetClassKey(const Destination& to, const ComClass& entry)
+std::wstring GetClassKey(const ComClass& entry)
 {
-    return to.classes + L"CLSID\\" + entry.clsidText;
+    return std::wstring(kClassesKey) + L"CLSID\\" + entry.clsidText;
 }
 
 void RemoveClass(const Destination& from, const ComClass& entry)
 {
-    ThrowLastErrorUnless(DeleteRegistryKey(from.root, GetClassKey(from, entry)) == ERROR_SUCCESS,
+    ThrowLastErrorUnless(DeleteRegistryKey(from.root, GetClassKey(entry)) == ERROR_SUCCESS,
                          L"Removing class key");
 }
 
@@ -71,7 +72,7 @@ void WriteClass(const Destination& to, const ComServer& server, const ComClass& 
 {
     for (const auto& [subKey, name, text] : GetClassValues(server, entry)) {
         UniqueKey key;
-        ThrowLastErrorUnless(CreateRegistryKey(to.root, GetClassKey(to, entry) + subKey, KEY_WRITE, &key) ==
+        ThrowLastErrorUnless(CreateRegistryKey(to.root, GetClassKey(entry) + subKey, KEY_WRITE, &key) ==
                                      ERROR_SUCCESS &&
                                  WriteRegistryString(key.Get(), name, text) == ERROR_SUCCESS,
                              L"Writing class key");
@@ -104,7 +105,9 @@ void RemoveTypeLibrary(const Destination& from, const ComServer& server)
     const HRESULT hr = from.unregisterTypeLib(about->guid, about->wMajorVerNum, about->wMinorVerNum,
                                               about->lcid, about->syskind);
     // The system has no result of its own for a library that was not registered.
-    if (!IsRegistryKeyAbsent(from.root, from.classes + L"TypeLib\\" + server.libraryIdText)) {
+    const std::wstring key = std::wstring(kClassesKey) + L"TypeLib\\" + server.libraryIdText + L"\\" +
+                             server.version + L"\\" + UInt64ToHexW(about->lcid) + L"\\win64";
+    if (!IsRegistryKeyAbsent(from.root, key)) {
         ThrowIfFailed(hr, L"Unregistering type library");
     }
 }

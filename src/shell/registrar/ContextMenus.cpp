@@ -26,7 +26,7 @@ const wchar_t* GetContextMenuClsid()
 
 std::wstring BuildContextMenuHandlerKey(const std::wstring& className)
 {
-    return kUserClassesKey + className + L"\\shellex\\ContextMenuHandlers\\" + GetRegistrarAppName();
+    return kClassesKey + className + L"\\shellex\\ContextMenuHandlers\\" + GetRegistrarAppName();
 }
 
 bool IsHandlerRegistered(const wchar_t* className)

@@ -14,7 +14,7 @@ struct FileType {
     const wchar_t* extension;
     const wchar_t* progIdSuffix;
 
-    std::wstring GetExtensionKey() const { return kUserClassesKey + std::wstring(extension); }
+    std::wstring GetExtensionKey() const { return kClassesKey + std::wstring(extension); }
 };
 
 constexpr FileType kFileTypes[] = {
@@ -30,7 +30,7 @@ std::wstring GetProgId(const wchar_t* suffix)
 
 std::wstring GetOpenCommandKey(const std::wstring& progId)
 {
-    return kUserClassesKey + progId + LR"(\shell\open\command)";
+    return kClassesKey + progId + LR"(\shell\open\command)";
 }
 
 HRESULT BuildOpenCommand(std::wstring* out)
@@ -77,9 +77,12 @@ HRESULT RemoveFileTypes()
     for (const FileType& type : kFileTypes) {
         if (IsExtensionOurs(type)) {
             KeepFirstFailure(result, DeleteDefaultRegValue(type.GetExtensionKey()));
+        } else if (UniqueKey key; OpenRegistryKey(HKEY_CURRENT_USER, type.GetExtensionKey(), KEY_READ,
+                                                  &key) == ERROR_ACCESS_DENIED) {
+            KeepFirstFailure(result, CP_E_REGISTRATION); // It may be ours, and it stays.
         }
         KeepFirstFailure(result,
-                         RemoveKeyEntry(HKEY_CURRENT_USER, kUserClassesKey + GetProgId(type.progIdSuffix)));
+                         RemoveKeyEntry(HKEY_CURRENT_USER, kClassesKey + GetProgId(type.progIdSuffix)));
     }
     return result;
 }

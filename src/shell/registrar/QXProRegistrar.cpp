@@ -12,11 +12,11 @@ std::wstring g_RegistrarAppInternalName;
 
 std::wstring GetRegistrarAppName()
 {
-    const CQXCritSecLock lock(&g_ConfigLibLock);
-    if (g_RegistrarAppInternalName.empty()) {
-        CONFIGLIB::GetAppInternalName(&g_RegistrarAppInternalName);
-    }
-    return g_RegistrarAppInternalName;
+    return Cached(g_ConfigLibLock, g_RegistrarAppInternalName, [] {
+        std::wstring name;
+        CONFIGLIB::GetAppInternalName(&name);
+        return name;
+    });
 }
 
 HRESULT CQXProRegistrar::GetRegistrationStatus(VARIANT_BOOL* fileAssociations,
