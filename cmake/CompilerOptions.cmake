@@ -30,6 +30,8 @@ target_compile_options(fennick_small INTERFACE "$<$<AND:$<CONFIG:Release>,$<COMP
 add_library(fennick_wmain INTERFACE)
 target_link_options(fennick_wmain INTERFACE -municode)
 
-# Lets src/StaticRuntime.cpp see which thread-local storage slots the DLL holds.
-add_library(fennick_tls_tracking INTERFACE)
-target_link_options(fennick_tls_tracking INTERFACE LINKER:--wrap=__imp_TlsAlloc,--wrap=__imp_TlsFree)
+# Lets src/StaticRuntime.cpp see what the runtime takes from the system and gives back.
+add_library(fennick_runtime_tracking INTERFACE)
+foreach(function TlsAlloc TlsFree CreateEventA CreateSemaphoreA DuplicateHandle CloseHandle)
+    target_link_options(fennick_runtime_tracking INTERFACE LINKER:--wrap=__imp_${function})
+endforeach()

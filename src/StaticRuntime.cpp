@@ -1,18 +1,24 @@
 // Makes MinGW-w64's statically linked runtime fit for a DLL that its host loads and unloads all day.
 //
-// The runtime takes thread-local storage slots and never gives them back, and a process that runs out of
-// slots aborts. The linker routes the DLL's calls of TlsAlloc and TlsFree through this file (see
-// cmake/CompilerOptions.cmake), and the last destructor to run frees whatever is still held.
+// The runtime takes thread-local storage slots, and two handles for each thread that throws, and an unloaded
+// DLL never gives them back; a process that runs out of slots aborts. The linker routes the calls that take
+// and return them through this file (see cmake/CompilerOptions.cmake), and the last destructor returns the
+// rest.
 
 #include <windows.h>
 
 #include <array>
 #include <atomic>
+#include <cstddef>
 
 // NOLINTBEGIN(bugprone-reserved-identifier): the linker and the runtime dictate these names.
 extern "C" {
 extern decltype(&TlsAlloc) __real___imp_TlsAlloc;
 extern decltype(&TlsFree) __real___imp_TlsFree;
+extern decltype(&CreateEventA) __real___imp_CreateEventA;
+extern decltype(&CreateSemaphoreA) __real___imp_CreateSemaphoreA;
+extern decltype(&DuplicateHandle) __real___imp_DuplicateHandle;
+extern decltype(&CloseHandle) __real___imp_CloseHandle;
 }
 
 namespace __gnu_cxx {
@@ -22,34 +28,69 @@ void __freeres();
 
 namespace {
 
-constexpr DWORD kMaxTlsSlots = TLS_MINIMUM_AVAILABLE + 1024;
-constinit std::array<std::atomic<bool>, kMaxTlsSlots> g_HeldSlots{};
-
-DWORD WINAPI TrackedTlsAlloc()
-{
-    const DWORD slot = __real___imp_TlsAlloc();
-    if (slot < kMaxTlsSlots) {
-        g_HeldSlots[slot] = true;
+// Works before any constructor has run, and takes no lock, as the runtime's own locks come through here. What
+// does not fit is left to leak.
+template <typename Value, Value None, std::size_t Capacity>
+class Ledger {
+public:
+    Value Add(Value value)
+    {
+        ReplaceFirst(None, value);
+        return value;
     }
-    return slot;
-}
 
-BOOL WINAPI TrackedTlsFree(DWORD slot)
-{
-    if (slot < kMaxTlsSlots) {
-        g_HeldSlots[slot] = false;
+    Value Remove(Value value)
+    {
+        ReplaceFirst(value, None);
+        return value;
     }
-    return __real___imp_TlsFree(slot);
+
+    void ReturnAll(const auto& giveBack)
+    {
+        for (Entry& entry : m_entries) {
+            if (const Value value = entry.value.exchange(None); value != None) {
+                giveBack(value);
+            }
+        }
+    }
+
+private:
+    struct Entry {
+        std::atomic<Value> value = None;
+    };
+
+    void ReplaceFirst(Value from, Value to)
+    {
+        for (Entry& entry : m_entries) {
+            if (Value expected = from;
+                entry.value == from && entry.value.compare_exchange_strong(expected, to)) {
+                return;
+            }
+        }
+    }
+
+    std::array<Entry, Capacity> m_entries{};
+};
+
+constinit Ledger<DWORD, TLS_OUT_OF_INDEXES, 16> g_Slots;
+constinit Ledger<HANDLE, nullptr, 512> g_Handles;
+
+BOOL WINAPI TrackedDuplicateHandle(HANDLE fromProcess, HANDLE source, HANDLE toProcess, HANDLE* copy,
+                                   DWORD access, BOOL inherit, DWORD options)
+{
+    const BOOL succeeded =
+        __real___imp_DuplicateHandle(fromProcess, source, toProcess, copy, access, inherit, options);
+    if (succeeded) {
+        g_Handles.Add(*copy);
+    }
+    return succeeded;
 }
 
 struct RuntimeLeftovers {
     ~RuntimeLeftovers()
     {
-        for (DWORD slot = 0; slot < kMaxTlsSlots; ++slot) {
-            if (g_HeldSlots[slot]) {
-                TrackedTlsFree(slot);
-            }
-        }
+        g_Slots.ReturnAll(__real___imp_TlsFree);
+        g_Handles.ReturnAll(__real___imp_CloseHandle);
         __gnu_cxx::__freeres();
     }
 };
@@ -59,8 +100,22 @@ struct RuntimeLeftovers {
 
 } // namespace
 
+// Of the calls that make a handle, only the runtime uses these three.
 extern "C" {
-constinit decltype(&TlsAlloc) __wrap___imp_TlsAlloc = TrackedTlsAlloc;
-constinit decltype(&TlsFree) __wrap___imp_TlsFree = TrackedTlsFree;
+constinit decltype(&TlsAlloc) __wrap___imp_TlsAlloc = [] { return g_Slots.Add(__real___imp_TlsAlloc()); };
+constinit decltype(&TlsFree) __wrap___imp_TlsFree = [](DWORD slot) {
+    return __real___imp_TlsFree(g_Slots.Remove(slot));
+};
+
+constinit decltype(&CreateEventA) __wrap___imp_CreateEventA = [](auto... arguments) {
+    return g_Handles.Add(__real___imp_CreateEventA(arguments...));
+};
+constinit decltype(&CreateSemaphoreA) __wrap___imp_CreateSemaphoreA = [](auto... arguments) {
+    return g_Handles.Add(__real___imp_CreateSemaphoreA(arguments...));
+};
+constinit decltype(&DuplicateHandle) __wrap___imp_DuplicateHandle = TrackedDuplicateHandle;
+constinit decltype(&CloseHandle) __wrap___imp_CloseHandle = [](HANDLE handle) {
+    return __real___imp_CloseHandle(g_Handles.Remove(handle));
+};
 }
 // NOLINTEND(bugprone-reserved-identifier)

@@ -1,0 +1,241 @@
+// The configuration library as the suite's programs meet it: the built DLL, in fresh processes.
+
+#include "support/Process.h"
+#include "support/Sandbox.h"
+#include "support/TestRegistry.h"
+#include "system/BuiltDll.h"
+
+#include <gmock/gmock.h>
+
+#include <algorithm>
+
+using Config = std::shared_ptr<INTERNAL_IFC::IConfigDataMgr>;
+using testing::HasSubstr;
+
+namespace {
+
+constexpr char kTabSize8[] = R"(<cfg ver="2"><section name="Options"><TabSize n="8"/></section></cfg>)";
+
+std::wstring InProfile(const std::wstring& tail)
+{
+    return InSandbox(L"appdata\\Veltrane\\Tobrisk\\" + tail);
+}
+
+std::wstring MainFile()
+{
+    return InProfile(L"config\\config_v9.xml");
+}
+
+std::string AppLog()
+{
+    return ReadBytes(InProfile(L"logs\\system_tests-app.log"));
+}
+
+Config LoadMain()
+{
+    Config config;
+    EXPECT_EQ(EXPORTED(LoadMainConfiguration)(&config), S_OK);
+    return config;
+}
+
+int TabSize(const Config& config)
+{
+    return config->GetInt(L"Options", L"TabSize", 0);
+}
+
+std::shared_ptr<IQXLog> DefaultLog()
+{
+    const auto manager = EXPORTED(GetGlobalMgr)(nullptr, nullptr)->GetMgr(GLOBALMGR_LOG);
+    return std::dynamic_pointer_cast<INTERNAL_IFC::ILogMgr>(manager)->GetDefaultLog();
+}
+
+// The free edition, installed but not yet loaded.
+struct BuiltConfigLib : testing::Test {
+    BuiltConfigLib()
+    {
+        InstallBuiltDll();
+        WriteBytes(InSandbox(L"app\\Tobrisk.exe"), "");
+    }
+};
+
+const ChildRole kSaver(L"saver", [](const std::wstring& text) {
+    LoadBuiltDll();
+    const Config config = LoadMain();
+    config->SetString(L"Options", L"Greeting", text);
+    EXPECT_EQ(config->Save(), S_OK);
+});
+
+const ChildRole kStarter(L"starter", [](const std::wstring& number) {
+    LoadBuiltDll();
+    EXPECT_EQ(LoadMain()->GetPath(), MainFile());
+    EXPECT_EQ(DefaultLog()->Log(L"started " + number), S_OK);
+});
+
+TEST_F(BuiltConfigLib, TheFirstRunOfAnInstalledCopySetsUpTheProfileAndCanLog)
+{
+    LoadBuiltDll();
+    EXPECT_EQ(TabSize(LoadMain()), 4);
+
+    EXPECT_THAT(
+        GetRegistryText(HKEY_CURRENT_USER, L"Software\\Veltrane\\Tobrisk\\Core", L"Folders"),
+        testing::Optional(HasSubstr(LR"(<ConfigFile t="3">$(ApplicationData)\config\</ConfigFile>)")));
+    EXPECT_THAT(ReadBytes(MainFile()), HasSubstr(R"(<MaxDepth n="fa"/>)"));
+    EXPECT_EQ(DefaultLog()->Log(L"alive"), S_OK);
+    EXPECT_THAT(AppLog(), HasSubstr(") alive\r\n"));
+}
+
+TEST(BuiltPortableCopy, KeepsEverythingInItsFolder)
+{
+    LoadBuiltDll(L"portable.dll");
+    EXPECT_TRUE(EXPORTED(IsPortableInstall)());
+    EXPECT_EQ(LoadMain()->GetPath(), InSandbox(L"app\\config\\config_v9.xml"));
+    EXPECT_EQ(DefaultLog()->Log(L"alive"), S_OK);
+
+    EXPECT_TRUE(Exists(InSandbox(L"app\\logs\\system_tests-app.log")));
+    EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, L"Software\\Veltrane"));
+    EXPECT_FALSE(Exists(InSandbox(L"appdata\\Veltrane")));
+}
+
+TEST(BuiltPortableCopy, LoadsEvenWithoutItsFoldersAndLogsOnceItHasThem)
+{
+    const std::wstring master = WriteBytes(InSandbox(L"app\\master.xml"), "<broken");
+    LoadBuiltDll(L"portable.dll");
+    Config config;
+    EXPECT_EQ(EXPORTED(LoadMainConfiguration)(&config), CP_E_INVALID_DATA);
+    EXPECT_EQ(DefaultLog()->Log(L"nowhere to go"), CP_E_NO_LOG_PATH);
+
+    DeleteFileW(master.c_str());
+    EXPECT_EQ(DefaultLog()->Log(L"alive"), S_OK);
+    EXPECT_EQ(std::ranges::count(ReadBytes(InSandbox(L"app\\logs\\system_tests-app.log")), '\n'), 1);
+}
+
+TEST_F(BuiltConfigLib, ASettingSavedByOneProcessIsSeenByTheNext)
+{
+    ASSERT_EQ(kSaver.Start(L"<gr\u00fc\u00df dich>").Wait(), 0U);
+    LoadBuiltDll();
+    EXPECT_EQ(LoadMain()->GetString(L"Options", L"Greeting", L""), L"<gr\u00fc\u00df dich>");
+}
+
+TEST_F(BuiltConfigLib, AnOldFileIsMigratedAndKept)
+{
+    // Version 1: "TabSize" is the four bytes of the number 8.
+    const std::wstring oldFile = WriteBytes(
+        InProfile(L"config\\config.xml"),
+        R"(<configuration><section name="Options"><item name="TabSize">CAAAAA==</item></section></configuration>)");
+    LoadBuiltDll();
+
+    EXPECT_EQ(TabSize(LoadMain()), 8);
+    EXPECT_THAT(ReadBytes(MainFile()), HasSubstr(R"(<TabSize n="8"/>)"));
+    EXPECT_TRUE(Exists(oldFile));
+}
+
+TEST_F(BuiltConfigLib, ACorruptFileIsResetAndLogged)
+{
+    WriteBytes(MainFile(), std::string_view(kTabSize8).substr(0, 40));
+    LoadBuiltDll();
+
+    EXPECT_EQ(TabSize(LoadMain()), 4);
+    EXPECT_THAT(ReadBytes(MainFile()), HasSubstr(R"(<TabSize n="4"/>)"));
+    EXPECT_THAT(AppLog(),
+                HasSubstr("Configuration file could not be loaded, using default instead. Failed to load: "));
+}
+
+TEST_F(BuiltConfigLib, ALockedFileSurvivesTheLoadAndTheSaveOfItsStandIn)
+{
+    auto holder = HoldFile(WriteBytes(MainFile(), kTabSize8));
+    LoadBuiltDll();
+    const Config standIn = LoadMain();
+    holder.Reset();
+
+    EXPECT_EQ(TabSize(standIn), 4);
+    standIn->Save();
+    EXPECT_EQ(ReadBytes(MainFile()), kTabSize8);
+}
+
+TEST_F(BuiltConfigLib, ProcessesStartingAtOnceOnAnEmptyProfileAllSucceed)
+{
+    constexpr int kProcesses = 8;
+    ASSERT_TRUE(kStarter.RunMany(kProcesses));
+
+    const std::string log = AppLog();
+    for (int i = 0; i < kProcesses; ++i) {
+        EXPECT_THAT(log, HasSubstr(") started " + std::to_string(i) + "\r\n"));
+    }
+    EXPECT_THAT(ListFolder(InProfile(L"config")), testing::ElementsAre(L"config_v9.xml"));
+}
+
+TEST_F(BuiltConfigLib, ThreadsAskingForFoldersWhileTheyLogAllSucceed)
+{
+    LoadBuiltDll();
+    for (int round = 0; round < 20; ++round) {
+        // A new log that is not set up yet, and a master configuration whose load logs.
+        EXPORTED(CleanUp)();
+        RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\Veltrane");
+        const auto log = DefaultLog();
+
+        OnThreads(6, [&](int thread) {
+            std::wstring folder;
+            if (thread % 2 == 0) {
+                EXPECT_EQ(EXPORTED(GetCacheFolder)(&folder), S_OK);
+            }
+            EXPECT_EQ(log->Log(L"@"), S_OK);
+            EXPECT_EQ(EXPORTED(GetIndexFolder)(&folder), S_OK);
+        });
+    }
+    EXPECT_EQ(std::ranges::count(AppLog(), '@'), 20 * 6);
+}
+
+TEST_F(BuiltConfigLib, TheMachinesPolicyOutranksTheUsers)
+{
+    LoadBuiltDll();
+    std::shared_ptr<FEATURE::IFeatureMgr> features;
+    EXPORTED(GetGlobalMgr)(nullptr, &features);
+    const auto refused = [&] {
+        std::vector<unsigned> ids;
+        for (unsigned id = 0; id < 300; ++id) {
+            if (features->QueryFeature(id) == FEATURE::FEATURE_REFUSED) {
+                ids.push_back(id);
+            }
+        }
+        return ids;
+    };
+    RedirectRegistry(HKEY_LOCAL_MACHINE);
+    const std::wstring key = L"Software\\Policies\\Veltrane\\Tobrisk";
+
+    SetRegistryDword(HKEY_CURRENT_USER, key, L"DisableUpdateCheck", 1);
+    SetRegistryDword(HKEY_LOCAL_MACHINE, key, L"DisableUpdateCheck", 0);
+    SetRegistryDword(HKEY_CURRENT_USER, key, L"DisableCrashReportSending", 0);
+    SetRegistryDword(HKEY_LOCAL_MACHINE, key, L"DisableCrashReportSending", 2);
+    SetRegistryDword(HKEY_CURRENT_USER, key, L"DisableConfigurationDialog", 1);
+    SetRegistryText(HKEY_LOCAL_MACHINE, key, L"DisableConfigurationDialog", L"0");
+    EXPECT_THAT(refused(), testing::ElementsAre(74, 79));
+
+    SetRegistryDword(HKEY_CURRENT_USER, key, L"DisableIndexAll", 1);
+    SetRegistryDword(HKEY_LOCAL_MACHINE, key, L"DisableIndexEdit", 0);
+    EXPECT_THAT(refused(), testing::ElementsAre(74, 79, 80, 81, 82, 83, 84, 85, 86, 87, 88, 89, 90, 94, 95));
+}
+
+TEST_F(BuiltConfigLib, TheExportsAreSafeAfterCleanUpAndTheLibraryStartsAgain)
+{
+    LoadBuiltDll();
+    const auto numbers = EXPORTED(GetNumberFormatW)();
+    EXPORTED(CleanUp)();
+    EXPORTED(CleanUp)();
+
+    std::shared_ptr<RES::ILanguageMgr> language;
+    EXPECT_EQ(EXPORTED(GetLanguageMgr)(&language), S_OK);
+    EXPECT_EQ(language, nullptr);
+    EXPECT_TRUE(FAILED(EXPORTED(LoadLanguageMgr)(&language, LoadMain(), L"lang-en.xml")));
+    EXPECT_EQ(EXPORTED(TranslateDialog)(1, nullptr), CP_E_NO_LANGUAGE);
+    EXPECT_EQ(EXPORTED(BeginLogTracking)(1, true)->GetMessageCount(), 0);
+    EXPORTED(EndLogTracking)();
+    const auto masterLog = EXPORTED(CreateMasterLog)(L"name", 1, 1);
+    masterLog->AddActivity(masterLog->CreateActivity(L"work"));
+    EXPECT_EQ(EXPORTED(GetNumberFormatW)(), numbers);
+
+    EXPECT_NE(EXPORTED(GetGlobalMgr)(&language, nullptr), nullptr);
+    ASSERT_NE(language, nullptr);
+    EXPECT_FALSE(language->IsLoaded());
+}
+
+} // namespace

@@ -1,0 +1,115 @@
+// Explorer loads and unloads its extensions all day, so whatever one load leaves behind piles up.
+
+#include "support/Process.h"
+#include "support/Sandbox.h"
+#include "support/ShellHost.h"
+#include "system/BuiltDll.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace {
+
+struct Holdings {
+    std::size_t tlsSlots;
+    std::size_t kernelHandles;
+    std::size_t gdiObjects;
+    std::size_t heapBytes;
+};
+
+// Wine has none of the counters that Windows keeps, so each kind is counted by looking.
+
+std::size_t CountFreeTlsSlots()
+{
+    std::vector<DWORD> slots;
+    for (DWORD slot = TlsAlloc(); slot != TLS_OUT_OF_INDEXES; slot = TlsAlloc()) {
+        slots.push_back(slot);
+    }
+    std::ranges::for_each(slots, TlsFree);
+    return slots.size();
+}
+
+std::size_t CountKernelHandles()
+{
+    std::size_t count = 0;
+    for (std::uintptr_t value = 4; value < 0x10000; value += 4) {
+        DWORD flags = 0;
+        count += GetHandleInformation(reinterpret_cast<HANDLE>(value), &flags) ? 1U : 0U;
+    }
+    return count;
+}
+
+// A handle's low word is its place in the table; Wine takes that alone for the object there.
+std::size_t CountGdiObjects()
+{
+    std::size_t count = 0;
+    for (std::uintptr_t index = 1; index < 0x10000; ++index) {
+        count += GetObjectType(reinterpret_cast<HGDIOBJ>(index)) != 0 ? 1U : 0U;
+    }
+    return count;
+}
+
+std::size_t CountHeapBytes()
+{
+    std::size_t bytes = 0;
+    for (_HEAPINFO block{}; _heapwalk(&block) == _HEAPOK;) {
+        bytes += block._useflag == _USEDENTRY ? block._size : 0;
+    }
+    return bytes;
+}
+
+void LoadUseAndUnload(const std::wstring& path, IDataObject* selection)
+{
+    UniqueModule library(LoadLibraryW(path.c_str()));
+    {
+        const auto handler = CreateFromLibrary<IContextMenu>(library.Get(), kMenuClass);
+        ASSERT_EQ(InitializeHandler(handler.Get(), nullptr, selection), S_OK);
+        PopupMenu().Fill(handler.Get());
+        ScopedObject<IUnknown> site;
+        ASSERT_EQ(CreateFromLibrary<IObjectWithSite>(library.Get(), kF3Class)->SetSite(&site), S_OK);
+
+        // A temporary log takes a slot of our own, and a failure on another thread the runtime's state for
+        // it.
+        const auto track = reinterpret_cast<decltype(&CONFIGLIB::BeginLogTracking)>(
+            FindExport("BeginLogTracking", library.Get()));
+        const auto deleteLogs =
+            reinterpret_cast<decltype(&CONFIGLIB::DeleteOldLogs)>(FindExport("DeleteOldLogs", library.Get()));
+        track(1, true);
+        OnThreads(1, [&](int) { EXPECT_EQ(deleteLogs(L"\\"), E_INVALIDARG); });
+    }
+    ASSERT_EQ(ENTRY_POINT(library.Get(), DllCanUnloadNow)(), S_OK);
+    library.Reset();
+    ASSERT_EQ(GetModuleHandleW(path.c_str()), nullptr);
+}
+
+TEST(Unloading, LeavesNothingToPileUp)
+{
+    constexpr std::size_t kCycles = 1500;
+    const Apartment apartment;
+    const std::wstring path = InstallBuiltDll();
+    WriteBytes(InSandbox(LR"(app\config\lang-en.xml)"),
+               R"(<translation><menu id="1"><res id="1" regex="a|b"/></menu></translation>)");
+    const auto selection = SelectItems({path});
+    const auto run = [&](std::size_t cycles) {
+        for (std::size_t i = 0; i < cycles && !testing::Test::HasFailure(); ++i) {
+            LoadUseAndUnload(path, selection.Get());
+        }
+        return Holdings{CountFreeTlsSlots(), CountKernelHandles(), CountGdiObjects(), CountHeapBytes()};
+    };
+
+    // The system's own libraries keep a few things from their first use.
+    const Holdings before = run(10);
+    const Holdings after = run(kCycles);
+
+    EXPECT_EQ(after.tlsSlots, before.tlsSlots);
+    EXPECT_EQ(after.kernelHandles, before.kernelHandles);
+    EXPECT_EQ(after.gdiObjects, before.gdiObjects);
+    // The compiler's runtime leaves about 1.5 KB of small blocks a load, which nothing can reach to free.
+    EXPECT_LT(after.heapBytes, before.heapBytes + kCycles * 2048);
+
+    const Unique<HBRUSH, DeleteObject> brush(CreateSolidBrush(0));
+    EXPECT_EQ(CountGdiObjects(), after.gdiObjects + 1) << "the count must be able to see a leak";
+}
+
+} // namespace
