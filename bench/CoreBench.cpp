@@ -16,7 +16,7 @@ namespace {
 // Starts the library if need be, and gives the path of the default file that its first load stores.
 std::wstring StoreDefaultFile()
 {
-    if (!g_GlobalMgr.load()) {
+    if (!g_GlobalMgr.Get()) {
         InitConfigLibModule(g_ModuleInstance);
     }
     std::shared_ptr<INTERNAL_IFC::IConfigDataMgr> config;

@@ -85,6 +85,16 @@ void GetXml(benchmark::State& state)
     }
 }
 
+// A text of megabytes comes fresh from the system, page by page, however it is made; one a tenth the size
+// does not.
+void CopyLargeText(benchmark::State& state)
+{
+    const std::string xml = MakeDocument(10 * kItems)->GetXml();
+    for ([[maybe_unused]] const auto iteration : state) {
+        benchmark::DoNotOptimize(std::string(xml));
+    }
+}
+
 void PropertyTreeWrite(benchmark::State& state)
 {
     const auto tree = ReadTree(MakeDocument(kItems)->GetXml());
@@ -167,6 +177,7 @@ const TimeRatio kLoadToTree(kLoad, {"PropertyTree read_xml", PropertyTreeRead}, 
 const TimeRatio kWriteToTree(kWrite, {"PropertyTree write_xml", PropertyTreeWrite}, 1);
 const TimeRatio kLoadGrowth({"LoadXml, 100,000 items", LoadXml<10 * kItems>}, kLoad, 15);
 const TimeRatio kWriteGrowth({"GetXml, 100,000 items", GetXml<10 * kItems>}, kWrite, 15);
+const TimeRatio kWriteFloor({"only copying the text of 100,000 items", CopyLargeText}, kWrite, std::nullopt);
 const TimeRatio kRead({"GetInt", GetInt}, {"two hash look-ups, locked", TwoHashLookUps}, 1.5);
 const Figure kReadAllocations("GetInt", "allocations", 0, AllocationsOfGetInt);
 const Figure kPeakMemory("peak heap, loading the largest file", "its size", 25, PeakMemoryOfLargestFile);
