@@ -160,18 +160,18 @@ TEST(RegistryBacking, SavesOneValueAndLoadsItBack)
 TEST(RegistryBacking, AMalformedValueFailsAndLeavesTheDocument)
 {
     const struct {
-        DWORD type;
         std::string bytes;
+        DWORD type;
         HRESULT result;
     } cases[] = {
-        {REG_SZ, "", S_OK},
-        {REG_BINARY, "<\0\0\0"s, CP_E_MISSING},
-        {REG_SZ, "<\0\0"s, CP_E_MISSING},
-        {REG_SZ, "<\0"s, CP_E_MISSING},
-        {REG_SZ, std::string(0x40002, '\0'), CP_E_MISSING},
-        {REG_EXPAND_SZ, "<\0\0\0"s, CP_E_INVALID_DATA},
+        {"", REG_SZ, S_OK},
+        {"<\0\0\0"s, REG_BINARY, CP_E_MISSING},
+        {"<\0\0"s, REG_SZ, CP_E_MISSING},
+        {"<\0"s, REG_SZ, CP_E_MISSING},
+        {std::string(0x40002, '\0'), REG_SZ, CP_E_MISSING},
+        {"<\0\0\0"s, REG_EXPAND_SZ, CP_E_INVALID_DATA},
     };
-    for (const auto& [type, bytes, result] : cases) {
+    for (const auto& [bytes, type, result] : cases) {
         SetRegistryBytes(HKEY_CURRENT_USER, kKey, L"v", type, bytes);
         const auto document = Holding(1);
         EXPECT_EQ(document->LoadFromRegistry(kKey, L"v"), result) << type << ", " << bytes.size() << " bytes";
