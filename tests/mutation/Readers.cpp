@@ -4,7 +4,9 @@
 #include "interpreters/InterpreterList.h"
 #include "language/LanguageMgr.h"
 #include "runtime/Encoding.h"
+#include "runtime/Errors.h"
 #include "shell/DataObject.h"
+#include "shell/LockedBlock.h"
 #include "store/Base64.h"
 #include "store/DataMgr.h"
 #include "store/MultipleDataMgr.h"
@@ -224,6 +226,30 @@ bool ReadDataObject(UINT format, const std::string& input)
     return SUCCEEDED(hr);
 }
 
+// Wine's shell takes twice as long for each further level of an ID list that it cannot make sense of: ten
+// seconds for sixteen. A block that is well-formed but has such a long list would test that, not the library.
+bool WouldStallWine(const std::string& input)
+{
+    constexpr int kMaxLevels = 12;
+    const BlockDataObject data(IdListFormat(), input);
+    STGMEDIUM medium{};
+    medium.tymed = TYMED_HGLOBAL;
+    medium.hGlobal = data.Memory();
+    const LockedBlock block(medium);
+
+    int mostLevels = 0;
+    const HRESULT hr = CatchAndReport([&] {
+        for (std::size_t list = 0; list <= block.Read<UINT>(0); ++list) {
+            int levels = 0;
+            for (auto item = block.ReadIdList(block.Read<UINT>((list + 1) * sizeof(UINT)));
+                 item->mkid.cb != 0; item = ILGetNext(item)) {
+                mostLevels = std::max(mostLevels, ++levels);
+            }
+        }
+    });
+    return SUCCEEDED(hr) && mostLevels > kMaxLevels;
+}
+
 constexpr Reader kReaders[] = {
     {"ConfigV2", [] { return Samples{kConfigV2}; }, ReadConfig},
     {"ConfigV1", [] { return Samples{kConfigV1}; }, ReadConfig},
@@ -254,7 +280,9 @@ constexpr Reader kReaders[] = {
      },
      [](const std::string& input) { return ReadDataObject(CF_HDROP, input); }},
     {"IdListArray", [] { return Samples{RealIdListBlock()}; },
-     [](const std::string& input) { return ReadDataObject(IdListFormat(), input); }},
+     [](const std::string& input) {
+         return !WouldStallWine(input) && ReadDataObject(IdListFormat(), input);
+     }},
 };
 
 } // namespace
