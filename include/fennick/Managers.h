@@ -17,7 +17,8 @@ inline constexpr int GLOBALMGR_MASTERCONFIG = 7;
 /// One thread's values by key. The values are not owned.
 using ThreadContext = std::map<int, void*>;
 
-/// The key under which the log manager keeps a thread's current log.
+/// The key under which the log manager keeps a thread's current log: while the thread has a temporary log, a
+/// `std::shared_ptr<IQXLog>*` owned by the manager, valid until the thread pops its last one; null otherwise.
 inline constexpr int THREADVAL_LOG = 2;
 
 namespace INTERNAL_IFC {

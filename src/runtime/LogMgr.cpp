@@ -31,7 +31,7 @@ void CLogMgr::SetDefaultLog(const std::shared_ptr<IQXLog>& log)
 void CLogMgr::PushTempLog(const std::shared_ptr<IQXLog>& log)
 {
     const CQXCritSecLock lock(&m_lock);
-    SetThreadLog(std::make_shared<CTempLog>(CTempLog{log, GetThreadLog()}));
+    SetThreadLog(std::make_shared<CTempLog>(log, GetThreadLog()));
 }
 
 void CLogMgr::PopTempLog(bool all)
@@ -48,18 +48,20 @@ std::list<CLogMgr::Box>::iterator CLogMgr::FindBox(IThreadMgr& threads)
     const void* value = threads.GetThreadValue(THREADVAL_LOG);
     const ThreadContext* context = threads.GetThreadContext();
     return std::ranges::find_if(m_boxes,
-                                [&](const Box& box) { return &box == value && box.owner == context; });
+                                [&](const Box& box) { return &box.log == value && box.owner == context; });
 }
 
+// Every box holds an entry of this manager's own making, never a caller's log.
 std::shared_ptr<CLogMgr::CTempLog> CLogMgr::GetThreadLog()
 {
     // While nobody has pushed anything, the host's threads need no context from us.
     const auto threads = m_boxes.empty() ? nullptr : FindGlobalMgr<IThreadMgr>(GLOBALMGR_THREAD);
     const auto box = threads ? FindBox(*threads) : m_boxes.end();
-    return box != m_boxes.end() ? box->top : nullptr;
+    return box != m_boxes.end() ? std::static_pointer_cast<CTempLog>(box->log) : nullptr;
 }
 
-void CLogMgr::SetThreadLog(std::shared_ptr<CTempLog> top)
+// A thread keeps one box while it has something pushed, so the address that its context holds stays valid.
+void CLogMgr::SetThreadLog(std::shared_ptr<IQXLog> log)
 {
     const auto threads = FindGlobalMgr<IThreadMgr>(GLOBALMGR_THREAD);
     if (!threads) {
@@ -67,13 +69,43 @@ void CLogMgr::SetThreadLog(std::shared_ptr<CTempLog> top)
     }
     const auto box = FindBox(*threads);
     if (box == m_boxes.end()) {
-        m_boxes.push_back({threads->GetThreadContext(), std::move(top)});
-        threads->SetThreadValue(THREADVAL_LOG, &m_boxes.back());
-    } else if (top) {
-        box->top = std::move(top);
+        m_boxes.push_back({std::move(log), threads->GetThreadContext()});
+        threads->SetThreadValue(THREADVAL_LOG, &m_boxes.back().log);
+    } else if (log) {
+        box->log = std::move(log);
     } else {
         threads->SetThreadValue(THREADVAL_LOG, nullptr);
         m_boxes.erase(box);
+    }
+}
+
+// Each slot holds the target while it calls it: a program may pop this entry from inside its own log.
+CLogMgr::CTempLog::CTempLog(std::shared_ptr<IQXLog> targetLog, std::shared_ptr<IQXLog> previousLog)
+    : target(std::move(targetLog)), previous(std::move(previousLog))
+{}
+
+HRESULT CLogMgr::CTempLog::LogBuffer(const char* data, int length)
+{
+    const auto log = target;
+    return log ? log->LogBuffer(data, length) : S_FALSE;
+}
+
+HRESULT CLogMgr::CTempLog::Log(const std::wstring& text)
+{
+    const auto log = target;
+    return log ? log->Log(text) : S_FALSE;
+}
+
+HRESULT CLogMgr::CTempLog::LogError(const CCP_Exception* error, const std::wstring& text)
+{
+    const auto log = target;
+    return log ? log->LogError(error, text) : S_FALSE;
+}
+
+void CLogMgr::CTempLog::Clear()
+{
+    if (const auto log = target) {
+        log->Clear();
     }
 }
 

@@ -18,20 +18,30 @@ public:
     void PopTempLog(bool all) override;
 
 private:
-    /// One entry of a thread's stack of temporary logs.
-    struct CTempLog {
-        std::shared_ptr<IQXLog> target;
-        std::shared_ptr<CTempLog> previous;
+    /// One entry of a thread's stack of temporary logs; it passes what it is given on to its target.
+    class CTempLog final : public IQXLog {
+    public:
+        CTempLog(std::shared_ptr<IQXLog> targetLog, std::shared_ptr<IQXLog> previousLog);
+
+        HRESULT LogBuffer(const char* data, int length) override;
+        HRESULT Log(const std::wstring& text) override;
+        HRESULT LogError(const CCP_Exception* error, const std::wstring& text) override;
+        void Clear() override;
+
+        // Both are read under the manager's lock only. An empty target mutes the thread.
+        const std::shared_ptr<IQXLog> target;
+        const std::shared_ptr<IQXLog> previous;
     };
-    /// Holds the top of one thread's stack. The thread's context points to it, and it back to the context.
+    /// A thread's context holds the address of `log`, the thread's current log, under THREADVAL_LOG, so that
+    /// a program that reads it can log through it. `owner` tells whether a context's value is this box.
     struct Box {
+        std::shared_ptr<IQXLog> log;
         const ThreadContext* owner;
-        std::shared_ptr<CTempLog> top;
     };
 
     std::list<Box>::iterator FindBox(INTERNAL_IFC::IThreadMgr& threads);
     std::shared_ptr<CTempLog> GetThreadLog();
-    void SetThreadLog(std::shared_ptr<CTempLog> top);
+    void SetThreadLog(std::shared_ptr<IQXLog> log);
 
     // Taken before the locks of the registry and the thread manager.
     CQXCritSec m_lock;

@@ -215,6 +215,32 @@ TEST_F(BuiltConfigLib, TheMachinesPolicyOutranksTheUsers)
     EXPECT_THAT(refused(), testing::ElementsAre(74, 79, 80, 81, 82, 83, 84, 85, 86, 87, 88, 89, 90, 94, 95));
 }
 
+TEST_F(BuiltConfigLib, AProgramCanLogThroughTheThreadsCurrentLog)
+{
+    LoadBuiltDll();
+    const auto manager = EXPORTED(GetGlobalMgr)(nullptr, nullptr)->GetMgr(GLOBALMGR_THREAD);
+    const auto threads = std::dynamic_pointer_cast<INTERNAL_IFC::IThreadMgr>(manager);
+    ASSERT_NE(threads, nullptr);
+    const auto currentLog = [&] {
+        return static_cast<std::shared_ptr<IQXLog>*>(threads->GetThreadValue(THREADVAL_LOG));
+    };
+    EXPECT_EQ(currentLog(), nullptr);
+
+    const auto outer = EXPORTED(BeginLogTracking)(5, false);
+    const auto inner = EXPORTED(BeginLogTracking)(5, false);
+    std::shared_ptr<IQXLog>* const box = currentLog();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ((*box)->Log(L"inner"), S_OK);
+    EXPORTED(EndLogTracking)();
+    ASSERT_EQ(currentLog(), box);
+    EXPECT_EQ((*box)->Log(L"outer"), S_OK);
+    EXPORTED(EndLogTracking)();
+
+    EXPECT_EQ(currentLog(), nullptr);
+    EXPECT_EQ(inner->GetAllErrorText(), L"inner");
+    EXPECT_EQ(outer->GetAllErrorText(), L"outer");
+}
+
 TEST_F(BuiltConfigLib, TheExportsAreSafeAfterCleanUpAndTheLibraryStartsAgain)
 {
     LoadBuiltDll();
