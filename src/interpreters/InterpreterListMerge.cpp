@@ -50,6 +50,11 @@ void CopyDefinition(IConfigInterpreter& from, IConfigInterpreter& to)
 HRESULT CConfigInterpreterList::OverrideWith(IConfigInterpreterList& stored)
 {
     if (&stored == this) {
+        // Visiting the list sorts it, and each entry would take its values from itself. Entries that share a
+        // unique name would take each other's place, so they are left alone.
+        if (!m_sorted) {
+            SortByDisplayName();
+        }
         return S_OK;
     }
     return CatchAndReport([&] {

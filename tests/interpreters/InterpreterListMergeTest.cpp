@@ -81,14 +81,21 @@ TEST(InterpreterListMerge, UpdateChangesTheMembershipButNoSettings)
     EXPECT_EQ(list->GetCount(), 0);
 }
 
-TEST(InterpreterListMerge, MergingAListWithItselfChangesNothing)
+// Laying a list over itself visits it in name order, which sorts it, and changes no entry.
+TEST(InterpreterListMerge, MergingAListWithItselfOnlySortsItByName)
 {
-    const auto list = MakeList({{L"b", L"one"}, {L"b", L"two"}, {L"a"}});
-    const std::string before = StoredForm(*list);
-
+    const std::vector<Description> descriptions{{L"b", L"one"}, {L"B", L"two", L"", true}, {L"a"}};
+    const auto list = MakeList(descriptions);
+    const Names before = DisplayNames(*list);
     EXPECT_EQ(list->UpdateFrom(*list), S_OK);
+    EXPECT_EQ(DisplayNames(*list), before);
+
+    const auto visited = MakeList(descriptions);
+    InterpreterPtr first;
+    ASSERT_EQ(visited->GetAt(0, &first), S_OK);
     EXPECT_EQ(list->OverrideWith(*list), S_OK);
-    EXPECT_EQ(StoredForm(*list), before);
+    EXPECT_EQ(DisplayNames(*list), (Names{L"a", L"b", L"B"}));
+    EXPECT_EQ(StoredForm(*list), StoredForm(*visited));
 }
 
 TEST(InterpreterListMerge, WorkGrowsInProportionToTheLists)
