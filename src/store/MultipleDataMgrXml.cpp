@@ -88,10 +88,12 @@ HRESULT CMultipleDataMgr::ReplaceXmlW(const std::wstring& xml)
         return hr;
     }
 
+    // A document that cannot take its part stays in its place all the same, and its failure is returned.
+    HRESULT result = hr;
     for (const auto& [path, ours] : m_mapping.byPath) {
-        const Document theirs = loaded.FindPathConfig(path);
-        const std::wstring content = theirs ? theirs->GetXmlW() : L"";
-        if (!content.empty() && SUCCEEDED(ours->ReplaceXmlW(content))) {
+        if (const Document theirs = loaded.FindPathConfig(path)) {
+            const HRESULT replaced = ours->ReplaceXmlW(theirs->GetXmlW());
+            result = FAILED(result) ? result : replaced;
             loaded.m_mapping.Substitute(path, ours);
         }
     }
@@ -100,5 +102,5 @@ HRESULT CMultipleDataMgr::ReplaceXmlW(const std::wstring& xml)
         loaded.m_mapping.defaultDocument = m_mapping.defaultDocument;
     }
     m_mapping = std::move(loaded.m_mapping);
-    return hr;
+    return result;
 }

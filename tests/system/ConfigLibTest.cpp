@@ -241,6 +241,38 @@ TEST_F(BuiltConfigLib, AProgramCanLogThroughTheThreadsCurrentLog)
     EXPECT_EQ(outer->GetAllErrorText(), L"outer");
 }
 
+TEST(BuiltDocuments, AReplacedMultiDocumentKeepsADocumentThatCannotTakeItsPart)
+{
+    LoadBuiltDll();
+    const auto multiple = [] {
+        std::shared_ptr<INTERNAL_IFC::IConfigMultipleDataMgr> document;
+        EXPECT_EQ(EXPORTED(CreateMultiConfigDataMgr)(&document), S_OK);
+        return document;
+    };
+    const auto single = [] {
+        Config document;
+        EXPECT_EQ(EXPORTED(CreateBlankConfigDataMgr)(&document), S_OK);
+        return document;
+    };
+    // A multi-document inside another cannot read the single document that a text holds for its path.
+    const auto inner = multiple();
+    const Config behind = single();
+    inner->SetDefaultConfig(behind);
+    const auto outer = multiple();
+    outer->AddConfig({L"Nested"}, std::dynamic_pointer_cast<INTERNAL_IFC::IConfigDataMgr>(inner));
+    const auto text = multiple();
+    const Config part = single();
+    part->SetInt(L"Nested", L"n", 1);
+    text->AddConfig({L"Nested"}, part);
+
+    const auto asDocument = [](const auto& document) {
+        return std::dynamic_pointer_cast<INTERNAL_IFC::IConfigDataMgr>(document);
+    };
+    EXPECT_EQ(asDocument(outer)->ReplaceXmlW(asDocument(text)->GetXmlW()), CP_E_INVALID_DATA);
+    asDocument(outer)->SetInt(L"Nested", L"n", 2);
+    EXPECT_EQ(behind->GetInt(L"Nested", L"n", 0), 2);
+}
+
 TEST_F(BuiltConfigLib, TheExportsAreSafeAfterCleanUpAndTheLibraryStartsAgain)
 {
     LoadBuiltDll();
