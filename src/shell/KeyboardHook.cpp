@@ -2,6 +2,7 @@
 
 #include "runtime/Errors.h"
 #include "runtime/ScopeExit.h"
+#include "runtime/Text.h"
 #include "shell/ShellExtFunc.h"
 #include "shell/ShellFolders.h"
 
@@ -31,7 +32,8 @@ bool AnswerSearchKey(CHookData& data) noexcept
         std::wstring folder;
         const HRESULT hr = GetExplorerCurrentFolder(data.site.Get(), &folder);
         if (SUCCEEDED(hr)) {
-            CShellExtFunc().LaunchApplication(folder, false);
+            // The folder goes out as a selection of that one folder would, quoted if it holds the separator.
+            CShellExtFunc().LaunchApplication(JoinStrings(&folder, &folder + 1, L";", true), false);
         }
         return hr;
     }));

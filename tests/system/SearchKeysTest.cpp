@@ -71,6 +71,15 @@ TEST_F(SearchKeys, HideOnlyThemselvesFromEarlierHooks)
     EXPECT_THAT(m_application.TakeParameters(), ElementsAre(FolderSwitch(m_folder)));
 }
 
+TEST_F(SearchKeys, QuoteAFolderWhoseNameHoldsASemicolonAsTheMenuDoes)
+{
+    const std::wstring folder = MakeFolder(InSandbox(L"one; two"));
+    FolderWindow window(folder);
+    const auto helper = Attach(window);
+    EXPECT_EQ(window.Press({VK_F3}), 0);
+    EXPECT_THAT(m_application.TakeParameters(), ElementsAre(FolderSwitch(LR"(\")" + folder + LR"(\")")));
+}
+
 TEST_F(SearchKeys, NameTheComputerInTheUsersLanguage)
 {
     FolderWindow window(kComputerFolder);
