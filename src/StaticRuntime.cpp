@@ -4,12 +4,16 @@
 // DLL never gives them back; a process that runs out of slots aborts. The linker routes the calls that take
 // and return them through this file (see cmake/CompilerOptions.cmake), and the last destructor returns the
 // rest.
+//
+// The stack protector's guard is defined here too. The compiler's own support library seeds it through
+// CryptoAPI, which loads and unloads three DLLs at every load, under the loader lock.
 
 #include <windows.h>
 
 #include <array>
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 
 // NOLINTBEGIN(bugprone-reserved-identifier): the linker and the runtime dictate these names.
 extern "C" {
@@ -97,6 +101,56 @@ struct RuntimeLeftovers {
 
 // Built before every other static object, and so destroyed after them.
 [[gnu::init_priority(101)]] const RuntimeLeftovers g_RuntimeLeftovers;
+
+} // namespace
+
+extern "C" {
+// What every protected frame compares its canary with on return.
+constinit std::uintptr_t __stack_chk_guard = 0;
+
+// As the system ends a process whose stack cookie is damaged: at once, with no handler of the host's running.
+[[noreturn]] void __stack_chk_fail()
+{
+    asm volatile("int $0x29" : : "c"(FAST_FAIL_STACK_COOKIE_CHECK_FAILURE) : "memory");
+    TerminateProcess(GetCurrentProcess(), static_cast<UINT>(STATUS_STACK_BUFFER_OVERRUN));
+    __builtin_unreachable();
+}
+
+// Ends a process whose buffer checks failed in the runtime.
+[[noreturn]] void __chk_fail()
+{
+    asm volatile("int $0x29" : : "c"(FAST_FAIL_RANGE_CHECK_FAILURE) : "memory");
+    TerminateProcess(GetCurrentProcess(), static_cast<UINT>(STATUS_STACK_BUFFER_OVERRUN));
+    __builtin_unreachable();
+}
+}
+
+namespace {
+
+// Mixes what differs between processes and loads, as the system's own runtime seeds its security cookie:
+// the time, the process and thread, the tick and performance counters, and where the stack and this DLL lie.
+// Runs among the first constructors, while no protected frame is live, and is itself unprotected, since
+// the guard changes under it.
+__attribute__((constructor(101), no_stack_protector)) void SeedStackGuard()
+{
+    FILETIME now{};
+    GetSystemTimeAsFileTime(&now);
+    LARGE_INTEGER counter{};
+    QueryPerformanceCounter(&counter);
+
+    std::uint64_t seed = (std::uint64_t{now.dwHighDateTime} << 32U) | now.dwLowDateTime;
+    seed ^= (std::uint64_t{GetCurrentProcessId()} << 32U) | GetCurrentThreadId();
+    seed ^= GetTickCount64() << 40U;
+    seed ^= static_cast<std::uint64_t>(counter.QuadPart) * 0x9E3779B97F4A7C15ULL;
+    seed ^= reinterpret_cast<std::uintptr_t>(&counter) ^
+            (reinterpret_cast<std::uintptr_t>(&__stack_chk_guard) << 16U);
+
+    // Spreads each bit of the seed over the whole guard.
+    seed = (seed ^ (seed >> 30U)) * 0xBF58476D1CE4E5B9ULL;
+    seed = (seed ^ (seed >> 27U)) * 0x94D049BB133111EBULL;
+    seed ^= seed >> 31U;
+    __stack_chk_guard = seed != 0 ? seed : 0x2B992DDFA232ULL;
+}
 
 } // namespace
 

@@ -8,6 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <optional>
+#include <string_view>
 
 namespace {
 
@@ -81,6 +84,54 @@ void LoadUseAndUnload(const std::wstring& path, IDataObject* selection)
     ASSERT_EQ(ENTRY_POINT(library.Get(), DllCanUnloadNow)(), S_OK);
     library.Reset();
     ASSERT_EQ(GetModuleHandleW(path.c_str()), nullptr);
+}
+
+template <typename T>
+const T* InImage(const std::string& image, std::size_t offset)
+{
+    return reinterpret_cast<const T*>(image.data() + offset);
+}
+
+// Where the file's symbols place the stack protector's guard in the loaded image; nothing when it has none.
+std::optional<DWORD> FindStackGuard(const std::wstring& path)
+{
+    const std::string image = ReadBytes(path);
+    const auto offset = static_cast<std::size_t>(InImage<IMAGE_DOS_HEADER>(image, 0)->e_lfanew);
+    const auto* headers = InImage<IMAGE_NT_HEADERS64>(image, offset);
+    const IMAGE_FILE_HEADER& file = headers->FileHeader;
+    if (file.PointerToSymbolTable == 0) {
+        return std::nullopt;
+    }
+    const IMAGE_SECTION_HEADER* sections = IMAGE_FIRST_SECTION(headers);
+    const auto* symbols = InImage<IMAGE_SYMBOL>(image, file.PointerToSymbolTable);
+    const auto* names = reinterpret_cast<const char*>(symbols + file.NumberOfSymbols);
+    for (DWORD i = 0; i < file.NumberOfSymbols; i += 1U + symbols[i].NumberOfAuxSymbols) {
+        const IMAGE_SYMBOL& symbol = symbols[i];
+        const auto* shortName = reinterpret_cast<const char*>(symbol.N.ShortName);
+        const std::string_view name = symbol.N.Name.Short != 0
+                                          ? std::string_view(shortName, strnlen(shortName, 8))
+                                          : std::string_view(names + symbol.N.Name.Long);
+        if (name == "__stack_chk_guard" && symbol.SectionNumber > 0) {
+            return sections[symbol.SectionNumber - 1].VirtualAddress + symbol.Value;
+        }
+    }
+    return std::nullopt;
+}
+
+TEST(Loading, SeedsTheStackGuardAnewAtEachLoad)
+{
+    const std::wstring path = InstallBuiltDll();
+    const std::optional<DWORD> guard = FindStackGuard(path);
+    if (!guard) {
+        GTEST_SKIP() << "the DLL has no symbols";
+    }
+    const auto guardOfALoad = [&] {
+        const UniqueModule library(LoadLibraryW(path.c_str()));
+        return *reinterpret_cast<const std::uint64_t*>(reinterpret_cast<const char*>(library.Get()) + *guard);
+    };
+    const std::uint64_t first = guardOfALoad();
+    EXPECT_NE(first, 0U);
+    EXPECT_NE(guardOfALoad(), first);
 }
 
 TEST(Unloading, LeavesNothingToPileUp)
