@@ -13,7 +13,8 @@ struct Timed {
     void (*body)(benchmark::State&);
 };
 
-/// A row that gives the time of `work` as a multiple of that of `baseline`.
+/// A row that gives the time of `work` as a multiple of that of `baseline`. The two are timed one after the
+/// other, again and again, and the goal is judged on the median of the ratios.
 struct TimeRatio {
     TimeRatio(Timed work, Timed baseline, std::optional<double> atMost);
 };
@@ -21,4 +22,9 @@ struct TimeRatio {
 /// A row for a figure that is not a time: a count of allocations, a size.
 struct Figure {
     Figure(const char* work, const char* unit, double atMost, double (*measure)());
+};
+
+/// A row of the second table, what a person waits for: `sample` gives the milliseconds of one occurrence.
+struct Moment {
+    Moment(const char* what, double (*sample)());
 };

@@ -40,7 +40,7 @@ double SizeInMegabytes()
 }
 
 const TimeRatio kLoading({"loading and unloading the DLL", LoadShipped},
-                         {"the same for an empty DLL", LoadEmpty}, std::nullopt);
+                         {"the same for an empty DLL", LoadEmpty}, 10);
 const Figure kSize("the stripped DLL", "megabytes", 2, SizeInMegabytes);
 
 } // namespace

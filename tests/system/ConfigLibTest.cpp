@@ -1,9 +1,9 @@
 // The configuration library as the suite's programs meet it: the built DLL, in fresh processes.
 
+#include "support/BuiltDll.h"
 #include "support/Process.h"
 #include "support/Sandbox.h"
 #include "support/TestRegistry.h"
-#include "system/BuiltDll.h"
 
 #include <gmock/gmock.h>
 

@@ -1,8 +1,8 @@
+#include "support/BuiltDll.h"
 #include "support/Process.h"
 #include "support/Sandbox.h"
 #include "support/ShellHost.h"
 #include "support/TestRegistry.h"
-#include "system/BuiltDll.h"
 
 #include <olectl.h>
 #include <shlwapi.h>

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "support/BuiltDll.h"
 #include "support/Sandbox.h"
 #include "support/ShellHost.h"
-#include "system/BuiltDll.h"
 
 #include <gmock/gmock.h>
 

@@ -1,9 +1,9 @@
 // Explorer loads and unloads its extensions all day, so whatever one load leaves behind piles up.
 
+#include "support/BuiltDll.h"
 #include "support/Process.h"
 #include "support/Sandbox.h"
 #include "support/ShellHost.h"
-#include "system/BuiltDll.h"
 
 #include <gtest/gtest.h>
 

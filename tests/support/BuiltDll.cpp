@@ -1,4 +1,4 @@
-#include "system/BuiltDll.h"
+#include "support/BuiltDll.h"
 
 #include "support/Sandbox.h"
 
