@@ -84,7 +84,8 @@ namespace CONFIGLIB {
 /// A new object for the host program's log, "<program>-app.log". It finds the log folder at its first entry.
 FENNICK_API std::shared_ptr<IQXLog> GetAppLogFile();
 
-/// A log of that file name in the log folder; an empty pointer when the folder cannot be had.
+/// A log of that file name in the log folder; an empty pointer when the folder cannot be had, and for a name
+/// with a folder, a drive or a stream in it, or of dots alone, which is refused in the current log.
 FENNICK_API std::shared_ptr<IQXLog> GetLogFile(const std::wstring& name);
 
 /// Makes a new tracker the calling thread's current log until the thread calls EndLogTracking. With `forward`

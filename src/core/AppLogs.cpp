@@ -42,6 +42,12 @@ std::uint64_t ADayAgo()
     return (FileTimeToUInt64(now) / kTicksPerSecond - kSecondsPerDay) * kTicksPerSecond;
 }
 
+// A drive, a stream or a separator would let a caller write or delete outside the log folder.
+bool HoldsPathSyntax(const std::wstring& name)
+{
+    return name.find_first_of(L"\\/:") != std::wstring::npos;
+}
+
 bool DeleteOldLogs_IsAccessedBefore(std::uint64_t cutoff, const WIN32_FIND_DATAW& file)
 {
     return FileTimeToUInt64(file.ftLastAccessTime) <= cutoff;
@@ -56,9 +62,19 @@ std::shared_ptr<IQXLog> CONFIGLIB::GetAppLogFile()
 
 std::shared_ptr<IQXLog> CONFIGLIB::GetLogFile(const std::wstring& name)
 {
-    std::wstring folder;
-    return SUCCEEDED(g_AppFolderMgr.GetLogFileLocation(&folder)) ? std::make_shared<CLogFile>(folder, name)
-                                                                 : nullptr;
+    std::shared_ptr<IQXLog> log;
+    CatchAndReport([&] {
+        // Windows drops the dots and blanks that end a name, which leaves this folder or its parent.
+        const bool isDotsOnly = !name.empty() && name.find_first_not_of(L". ") == std::wstring::npos;
+        if (HoldsPathSyntax(name) || isDotsOnly) {
+            ThrowStepError(E_INVALIDARG, L"Checking log file name " + name);
+        }
+        // When the folder is not to be had, the folder manager has said why.
+        if (std::wstring folder; SUCCEEDED(g_AppFolderMgr.GetLogFileLocation(&folder))) {
+            log = std::make_shared<CLogFile>(folder, name);
+        }
+    });
+    return log;
 }
 
 std::shared_ptr<INTERNAL_IFC::ILogTracker> CONFIGLIB::BeginLogTracking(int maxMessages, bool forward)
@@ -86,8 +102,7 @@ std::shared_ptr<INTERNAL_IFC::IMasterLog> CONFIGLIB::CreateMasterLog(const std::
 HRESULT CONFIGLIB::DeleteOldLogs(const std::wstring& prefix)
 {
     return CatchAndReport([&] {
-        ThrowUnless(prefix.find_first_of(L"\\/:") == std::wstring::npos, E_INVALIDARG,
-                    L"Checking log prefix");
+        ThrowUnless(!HoldsPathSyntax(prefix), E_INVALIDARG, L"Checking log prefix");
         std::wstring folder;
         ThrowIfFailed(g_AppFolderMgr.GetLogFileLocation(&folder), L"Getting log file location");
 

@@ -296,4 +296,28 @@ TEST_F(BuiltConfigLib, TheExportsAreSafeAfterCleanUpAndTheLibraryStartsAgain)
     EXPECT_FALSE(language->IsLoaded());
 }
 
+TEST_F(BuiltConfigLib, ALogNamedOutsideTheLogFolderIsRefusedAndLogged)
+{
+    WriteBytes(MainFile(), kTabSize8);
+    LoadBuiltDll();
+    if (const auto stray = EXPORTED(GetLogFile)(L"..\\config\\config_v9.xml")) {
+        stray->Log(L"stray");
+    }
+    EXPECT_EQ(ReadBytes(MainFile()), kTabSize8);
+    EXPECT_EQ(TabSize(LoadMain()), 8);
+    EXPECT_THAT(AppLog(), HasSubstr("Checking log file name ..\\config\\config_v9.xml"));
+
+    for (const wchar_t* name : {L"../config/config_v9.xml", L"C:config_v9.xml", LR"(\\server\share\a.log)",
+                                L"..", L".", L". .", L"a.log:hidden"}) {
+        EXPECT_EQ(EXPORTED(GetLogFile)(name), nullptr) << name;
+    }
+    for (const wchar_t* name : {L"search.log", L"a..b.log"}) {
+        const auto log = EXPORTED(GetLogFile)(name);
+        ASSERT_NE(log, nullptr) << name;
+        EXPECT_EQ(log->Log(L"kept"), S_OK);
+    }
+    EXPECT_THAT(ListFolder(InProfile(L"logs")),
+                testing::ElementsAre(L"a..b.log", L"search.log", L"system_tests-app.log"));
+}
+
 } // namespace
