@@ -6,6 +6,7 @@
 #include "runtime/Errors.h"
 #include "runtime/Files.h"
 #include "runtime/Paths.h"
+#include "store/DamagedCopies.h"
 #include "store/DataMgr.h"
 
 #include <fennick/Configuration.h>
@@ -98,6 +99,9 @@ Config TryToLoadMainFile(const std::wstring& folder)
         if (!IsBadContent(hr)) {
             return MakeDefaults(kCreatingDefaults);
         }
+        if (isCurrent) {
+            KeepDamagedFile(path, writeTime);
+        }
     }
 
     Config defaults = MakeDefaults(L"Creating default configuration (again)");
@@ -166,10 +170,16 @@ HRESULT CONFIGLIB::LoadMainConfigurationXML(const std::wstring& xml, Config* out
 HRESULT CONFIGLIB::LoadConfigurationFile(const std::wstring& fileName, Config* out)
 {
     return HandOut(out, [&] {
+        const std::wstring folder = GetConfigFolder();
+        const std::uint64_t writeTime = QueryLastWriteTime(CombinePath(folder, fileName));
         const auto config = std::make_shared<CDataMgr>();
-        const HRESULT hr = config->LoadFileFromFolder(GetConfigFolder(), fileName);
+        const HRESULT hr = config->LoadFileFromFolder(folder, fileName);
         if (FAILED(hr)) {
             LogLoadFailure(hr, config->GetPath());
+        }
+        // The caller's next save replaces a damaged file.
+        if (IsBadContent(hr)) {
+            KeepDamagedFile(config->GetPath(), writeTime);
         }
         return SUCCEEDED(hr) || IsBadContent(hr) ? config : std::make_shared<CDataMgr>();
     });

@@ -4,6 +4,7 @@
 #include "runtime/Globals.h"
 #include "runtime/Paths.h"
 #include "runtime/ScopeExit.h"
+#include "store/DamagedCopies.h"
 #include "store/DataMgr.h"
 
 #include <fennick/Configuration.h>
@@ -144,9 +145,7 @@ HRESULT CONFIGLIB::LoadMasterConfiguration(Config* out)
         const bool installed = !IsPortableInstall();
         const std::wstring key = CombinePath(GetAppRegistryRoot(), kMasterSubKey);
         auto config = std::make_shared<CDataMgr>();
-        if (installed) {
-            config->LoadFromRegistry(key, kMasterValue);
-        }
+        const HRESULT loaded = installed ? config->LoadFromRegistry(key, kMasterValue) : S_OK;
 
         HRESULT hr = S_OK;
         if (IsStored(*config)) {
@@ -156,6 +155,11 @@ HRESULT CONFIGLIB::LoadMasterConfiguration(Config* out)
             ThrowIfFailed(GetAppPath(&folder), L"Getting path");
             hr = ThrowIfFailed(LoadMasterConfigFile(folder, &config), L"Loading regkey config file");
             if (installed) {
+                // A value that was read but held no folders is damaged; one that could not be read may be
+                // good.
+                if (SUCCEEDED(loaded) || IsBadContent(loaded)) {
+                    KeepDamagedRegistryValue(key, kMasterValue);
+                }
                 config->SaveToRegistry(key, kMasterValue); // Failing that, the next run reads the file again.
             }
         }

@@ -1,5 +1,7 @@
 #include "core/StartedLibrary.h"
 #include "runtime/Encoding.h"
+#include "runtime/LogFile.h"
+#include "runtime/LogMgr.h"
 #include "runtime/NamedMutex.h"
 #include "store/DataMgr.h"
 #include "support/Allocations.h"
@@ -173,6 +175,25 @@ TEST(MainConfiguration, RunningOutOfMemoryAtAnyPointLosesNoSetting)
         ASSERT_EQ(ReadBytes(path), WithTabSize(8)) << allocation;
         ASSERT_TRUE(config->GetPath().empty() || TabSize(config) == 8) << allocation;
     }
+}
+
+TEST(MainConfiguration, ADamagedFileIsNotCopiedOnceAnotherProgramHasReplacedIt)
+{
+    const std::wstring path = WriteBytes(InSandbox(L"config_v9.xml"), "<broken");
+    Backdate(path);
+    const CapturedLog log;
+    // The log's first entry, the load's report, comes after the file was read.
+    const auto replaceOnce = [&, replaced = false](std::wstring* folder) mutable {
+        if (!std::exchange(replaced, true)) {
+            WriteBytes(path, WithTabSize(8));
+        }
+        *folder = InSandbox();
+    };
+    GetLogMgr()->SetDefaultLog(
+        std::make_shared<CLogFile>(replaceOnce, [](std::wstring* name) { *name = L"test.log"; }));
+
+    EXPECT_EQ(TabSize(FromSandbox()), 8);
+    EXPECT_FALSE(Exists(path + L".bad"));
 }
 
 TEST(OtherConfigurations, OnlyAFileThatWasReadOrIsMissingCanBeSavedOver)

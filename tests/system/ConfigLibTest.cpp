@@ -320,4 +320,90 @@ TEST_F(BuiltConfigLib, ALogNamedOutsideTheLogFolderIsRefusedAndLogged)
                 testing::ElementsAre(L"a..b.log", L"search.log", L"system_tests-app.log"));
 }
 
+TEST_F(BuiltConfigLib, ADamagedFileIsKeptBesideWhatReplacesIt)
+{
+    std::string utf16 = "\xFF\xFE";
+    for (const char c : std::string_view(kTabSize8)) {
+        utf16.append({c, '\0'});
+    }
+    const std::string damages[] = {std::string(kTabSize8, 40), utf16, "<html/>"};
+
+    LoadBuiltDll();
+    using Loader = decltype(&CONFIGLIB::LoadMainConfiguration);
+    const std::pair<Loader, const wchar_t*> files[] = {{EXPORTED(LoadMainConfiguration), L"config_v9.xml"},
+                                                       {EXPORTED(LoadIndexAppConfiguration), L"index.xml"},
+                                                       {EXPORTED(LoadHistoryConfiguration), L"history.xml"},
+                                                       {EXPORTED(LoadMessageConfiguration), L"msg.xml"}};
+    for (const auto& [load, name] : files) {
+        const std::wstring path = InProfile(L"config\\") + name;
+        const std::wstring copy = path + L".bad";
+        const auto loaded = [&, loader = load] {
+            Config config;
+            EXPECT_EQ(loader(&config), S_OK);
+            return config;
+        };
+
+        // Neither a missing file nor one that cannot be read is damaged.
+        loaded();
+        {
+            const auto holder = HoldFile(WriteBytes(path, damages[0]));
+            loaded();
+        }
+        EXPECT_FALSE(Exists(copy)) << name;
+
+        for (const std::string& damage : damages) {
+            WriteBytes(path, damage);
+            const Config config = loaded();
+            EXPECT_EQ(ReadBytes(copy), damage) << name;
+            config->Save();
+            EXPECT_EQ(ReadBytes(path), config->GetXml()) << name;
+        }
+
+        // Without its copy, the file makes way all the same.
+        DeleteFileW(copy.c_str());
+        MakeFolder(copy);
+        WriteBytes(path, damages[0]);
+        loaded()->Save();
+        EXPECT_NE(ReadBytes(path), damages[0]) << name;
+    }
+
+    const std::string log = AppLog();
+    const auto count = [&](std::string_view text) {
+        int found = 0;
+        for (std::size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) {
+            ++found;
+        }
+        return found;
+    };
+    EXPECT_EQ(count("The damaged configuration was kept as: "), 4 * 3);
+    EXPECT_EQ(count("The damaged configuration could not be kept as: "), 4);
+    EXPECT_EQ(count("msg.xml.bad"), 4);
+}
+
+TEST_F(BuiltConfigLib, ADamagedFolderListInTheRegistryIsKeptBesideIt)
+{
+    const std::wstring key = L"Software\\Veltrane\\Tobrisk\\Core";
+    const auto value = [&](const wchar_t* name) { return GetRegistryText(HKEY_CURRENT_USER, key, name); };
+    const auto checkReset = [&](const std::wstring& damage) {
+        EXPECT_EQ(LoadMain()->GetPath(), MainFile());
+        EXPECT_THAT(value(L"Folders"), testing::Optional(HasSubstr(L"<ConfigFile t=\"3\">")));
+        EXPECT_EQ(value(L"Folders.bad"), damage);
+    };
+
+    // A list without the configuration folder is of no use either.
+    const std::wstring noConfigFolder =
+        LR"(<cfg ver="2"><section name="FOLDERS"><LogFile t="3">d:\logs</LogFile></section></cfg>)";
+    SetRegistryText(HKEY_CURRENT_USER, key, L"Folders", noConfigFolder);
+    LoadBuiltDll();
+    checkReset(noConfigFolder);
+
+    // Once the log is set up, it names the copy.
+    EXPECT_EQ(DefaultLog()->Log(L"alive"), S_OK);
+    SetRegistryText(HKEY_CURRENT_USER, key, L"Folders", L"<broken");
+    checkReset(L"<broken");
+    EXPECT_THAT(
+        AppLog(),
+        HasSubstr(R"(The damaged configuration was kept as: Software\Veltrane\Tobrisk\Core\Folders.bad)"));
+}
+
 } // namespace
