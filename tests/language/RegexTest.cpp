@@ -80,37 +80,58 @@ TEST_F(LanguageRegex, AnExpressionMadeFromATextIsKeptUntilTheManagerIsCleared)
     EXPECT_NE(language->GetRegex(0), language->GetRegex(0));
 }
 
-TEST_F(LanguageRegex, APatternThatWouldStallOrOverflowTheCompilerIsRefused)
+std::string Words(int count, const std::string& before, const std::string& after)
 {
-    const std::string patterns[] = {
-        Repeated("(", 100000),
-        Repeated("(?:", 399) + Repeated(")", 399),
-        Repeated("$", 4000),
-        "(?:" + Repeated("(|)", 60) + ")*",
-        "(?&lt;=" + Repeated("(a|b)", 60) + ")",
-        "(?&lt;=" + Repeated("\\R", 60) + ")",
-        "()(?:" + Repeated("(?(1))", 45) + ")*",
-    };
-    OnSmallStack([&] {
-        for (const std::string& pattern : patterns) {
-            EXPECT_EQ(LoadPattern(pattern), CP_E_STD_EXCEPTION) << pattern.substr(0, 20);
-        }
-    });
+    std::string result;
+    for (int i = 0; i < count; ++i) {
+        result.append(i ? "|" : "").append(before).append("word").append(std::to_string(i)).append(after);
+    }
+    return result;
 }
 
-TEST_F(LanguageRegex, TheLargestAcceptedPatternsCompile)
+TEST_F(LanguageRegex, WhatATranslatorWritesCompilesEvenWhenItIsLong)
 {
     const std::string patterns[] = {
-        Repeated("(?:", 100) + Repeated(")", 100),
-        Repeated("$", 500),
-        "(" + Repeated("a word|", 490) + "last)+",
-        "(?:" + Repeated("(a|)", 12) + ")*",
-        "a*" + Repeated("(|)", 100),
+        "^(a|b|c|d)(e|f|g|h)(i|j|k|l)(m|n|o|p)(q|r|s|t)(u|v|w|x)(y|z|0|1)?$",
+        Words(170, "\\b", "\\b"),
+        "^\\s*(?:" + Words(500, "", "") + ")(?:[,;]\\s*(?:" + Words(500, "", "") + "))*$",
+        "(?:(?:" + Words(200, "", "") + ")\\s*)+",
+        Repeated("(?:one|two|three|four)?", 40) + Repeated("(a|b)*", 60),
+        R"((\d{1,2})[./-](\d{1,2})[./-](\d{2,4}|\d{2}))",
+        "^[[:alpha:]][[:alnum:]_ -]{0,250}$|^colou?r(?:s|ed)?\\b",
+        R"((?&lt;=USD|EUR)\d+(?:[.,]\d\d)?(?=\s|$))",
+        "(?:" + Repeated("(a|)", 100) + ")*",
+        std::string("(?i:stra\xc3\x9f") + R"(e)|(?-i)[^\]\[(){}|]+)",
         "a*" + Repeated("(b*|c?|\\R*)", 60),
     };
     OnSmallStack([&] {
         for (const std::string& pattern : patterns) {
-            EXPECT_EQ(LoadPattern(pattern), S_OK) << pattern.substr(0, 20);
+            EXPECT_EQ(LoadPattern(pattern), S_OK) << pattern.substr(0, 40);
+        }
+    });
+}
+
+// Each of these overflowed a small stack or ran for seconds to minutes when given to Boost unchecked.
+TEST_F(LanguageRegex, APatternThatWouldStallOrOverflowTheCompilerIsRefused)
+{
+    const std::string patterns[] = {
+        Repeated("(?:", 399) + "a" + Repeated(")", 399),
+        Repeated("$", 1000),
+        Repeated("\\&gt;", 1000),
+        "(?:(?:" + Words(1000, "", "") + ")\\s*)+",
+        "(?:" + Repeated("(|)", 40) + ")*",
+        "(?:" + Repeated("(||)", 14) + ")+",
+        "(?&lt;=" + Repeated("(a|b|c|d)", 14) + ")",
+        "()(?:" + Repeated("(?(1))", 45) + ")*",
+        // Quoting, sets and free spacing hide nothing.
+        R"((?&lt;=\Q)\E[)]\))" + Repeated("(a|b|c|d)", 14) + ")",
+        "(?&lt;=[[.].])]" + Repeated("(a|b|c|d)", 14) + ")",
+        "(?x)(?:" + Repeated("( | )", 40) + ")*",
+        "(?:" + Repeated("(?i)(?:|)", 40) + ")*",
+    };
+    OnSmallStack([&] {
+        for (const std::string& pattern : patterns) {
+            EXPECT_EQ(LoadPattern(pattern), CP_E_STD_EXCEPTION) << pattern.substr(0, 40);
         }
     });
 }
