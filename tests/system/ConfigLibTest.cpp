@@ -5,6 +5,8 @@
 #include "support/Sandbox.h"
 #include "support/TestRegistry.h"
 
+#include <fennick/LanguageRegex.h>
+
 #include <gmock/gmock.h>
 
 #include <algorithm>
@@ -271,6 +273,27 @@ TEST(BuiltDocuments, AReplacedMultiDocumentKeepsADocumentThatCannotTakeItsPart)
     EXPECT_EQ(asDocument(outer)->ReplaceXmlW(asDocument(text)->GetXmlW()), CP_E_INVALID_DATA);
     asDocument(outer)->SetInt(L"Nested", L"n", 2);
     EXPECT_EQ(behind->GetInt(L"Nested", L"n", 0), 2);
+}
+
+TEST_F(BuiltConfigLib, ALanguageWithLongAlternationsLoadsWhole)
+{
+    std::string words;
+    for (int i = 0; i < 170; ++i) {
+        words += (i ? "|\\b" : "\\b") + std::to_string(i) + "word\\b";
+    }
+    WriteBytes(InSandbox(LR"(app\config\lang-de.xml)"),
+               "<translation><string id='2'>"
+               "<res id='1' regex='^(a|b|c|d)(e|f|g|h)(i|j|k|l)(m|n|o|p)(q|r|s|t)(u|v|w|x)(y|z|0|1)?$'/>"
+               "<res id='2' regex='" +
+                   words + "'/><res id='3' text='Suchen'/></string></translation>");
+    LoadBuiltDll();
+
+    std::shared_ptr<RES::ILanguageMgr> language;
+    ASSERT_EQ(EXPORTED(LoadLanguageMgr)(&language, LoadMain(), L"lang-de.xml"), S_OK);
+    EXPECT_EQ(language->GetStringById(3), std::wstring(L"Suchen"));
+    const auto regexes = language->GetRegexMgr();
+    EXPECT_TRUE(boost::regex_match(std::wstring(L"AFKNSW"), *regexes->GetRegex(1)));
+    EXPECT_TRUE(boost::regex_search(std::wstring(L"the 169word here"), *regexes->GetRegex(2)));
 }
 
 TEST_F(BuiltConfigLib, TheExportsAreSafeAfterCleanUpAndTheLibraryStartsAgain)
