@@ -5,18 +5,26 @@
 #include "support/Sandbox.h"
 #include "support/ShellHost.h"
 
+#include <winternl.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <optional>
 #include <string_view>
 
 namespace {
 
+// Kernel handles by value, each with the name of its type.
+using KernelHandles = std::map<std::uintptr_t, std::wstring>;
+
 struct Holdings {
     std::size_t tlsSlots;
-    std::size_t kernelHandles;
+    KernelHandles kernelHandles;
     std::size_t gdiObjects;
     std::size_t heapBytes;
 };
@@ -33,14 +41,33 @@ std::size_t CountFreeTlsSlots()
     return slots.size();
 }
 
-std::size_t CountKernelHandles()
+KernelHandles ListKernelHandles()
 {
-    std::size_t count = 0;
+    KernelHandles handles;
     for (std::uintptr_t value = 4; value < 0x10000; value += 4) {
+        const auto handle = reinterpret_cast<HANDLE>(value);
         DWORD flags = 0;
-        count += GetHandleInformation(reinterpret_cast<HANDLE>(value), &flags) ? 1U : 0U;
+        if (GetHandleInformation(handle, &flags)) {
+            alignas(PUBLIC_OBJECT_TYPE_INFORMATION) std::byte type[1024]{};
+            const NTSTATUS status = NtQueryObject(handle, ObjectTypeInformation, type, sizeof(type), nullptr);
+            const UNICODE_STRING& name =
+                reinterpret_cast<const PUBLIC_OBJECT_TYPE_INFORMATION*>(type)->TypeName;
+            handles[value] = status >= 0 ? std::wstring(name.Buffer, name.Length / sizeof(wchar_t)) : L"?";
+        }
     }
-    return count;
+    return handles;
+}
+
+// What the second list holds beyond the first.
+std::wstring DescribeAdded(const KernelHandles& before, const KernelHandles& after)
+{
+    std::wstring added;
+    for (const auto& [value, type] : after) {
+        if (!before.contains(value)) {
+            added += std::to_wstring(value) + L": " + type + L"\n";
+        }
+    }
+    return added;
 }
 
 // A handle's low word is its place in the table; Wine takes that alone for the object there.
@@ -62,6 +89,21 @@ std::size_t CountHeapBytes()
     return bytes;
 }
 
+// Not std::thread: its library makes an event the first time that one of its own locks is contended, and
+// keeps it, which would count as a handle left behind.
+void OnWindowsThread(const std::function<void()>& work)
+{
+    const UniqueHandle thread(CreateThread(
+        nullptr, 0,
+        [](void* argument) -> DWORD {
+            (*static_cast<const std::function<void()>*>(argument))();
+            return 0;
+        },
+        const_cast<std::function<void()>*>(&work), 0, nullptr));
+    ASSERT_TRUE(thread);
+    ASSERT_EQ(WaitForSingleObject(thread.Get(), INFINITE), WAIT_OBJECT_0);
+}
+
 void LoadUseAndUnload(const std::wstring& path, IDataObject* selection)
 {
     UniqueModule library(LoadLibraryW(path.c_str()));
@@ -79,7 +121,7 @@ void LoadUseAndUnload(const std::wstring& path, IDataObject* selection)
         const auto deleteLogs =
             reinterpret_cast<decltype(&CONFIGLIB::DeleteOldLogs)>(FindExport("DeleteOldLogs", library.Get()));
         track(1, true);
-        OnThreads(1, [&](int) { EXPECT_EQ(deleteLogs(L"\\"), E_INVALIDARG); });
+        OnWindowsThread([&] { EXPECT_EQ(deleteLogs(L"\\"), E_INVALIDARG); });
     }
     ASSERT_EQ(ENTRY_POINT(library.Get(), DllCanUnloadNow)(), S_OK);
     library.Reset();
@@ -146,7 +188,7 @@ TEST(Unloading, LeavesNothingToPileUp)
         for (std::size_t i = 0; i < cycles && !testing::Test::HasFailure(); ++i) {
             LoadUseAndUnload(path, selection.Get());
         }
-        return Holdings{CountFreeTlsSlots(), CountKernelHandles(), CountGdiObjects(), CountHeapBytes()};
+        return Holdings{CountFreeTlsSlots(), ListKernelHandles(), CountGdiObjects(), CountHeapBytes()};
     };
 
     // The system's own libraries keep a few things from their first use.
@@ -154,7 +196,8 @@ TEST(Unloading, LeavesNothingToPileUp)
     const Holdings after = run(kCycles);
 
     EXPECT_EQ(after.tlsSlots, before.tlsSlots);
-    EXPECT_EQ(after.kernelHandles, before.kernelHandles);
+    EXPECT_EQ(after.kernelHandles.size(), before.kernelHandles.size())
+        << testing::PrintToString(DescribeAdded(before.kernelHandles, after.kernelHandles));
     EXPECT_EQ(after.gdiObjects, before.gdiObjects);
     // The compiler's runtime leaves about 1.5 KB of small blocks a load, which nothing can reach to free.
     EXPECT_LT(after.heapBytes, before.heapBytes + kCycles * 2048);
