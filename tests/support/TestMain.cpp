@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <exception>
 
 namespace {
 
@@ -24,16 +25,28 @@ class Supervisor : public testing::EmptyTestEventListener {
                 }
             }
         }
+        if (failed != 0) {
+            std::printf("%d of the tests FAILED\n", failed);
+        }
+        std::fflush(stdout);
         std::exit(failed == 0 ? EXIT_SUCCESS : EXIT_FAILURE);
     }
 
+    // Whatever the end, it is said with the test's name: a test that could not even be run fails too.
     static bool Passes(const std::string& name)
     {
         const std::string filter = "--gtest_filter=" + name;
-        const DWORD exitCode = RunInNewSandbox({{filter.begin(), filter.end()}, L"--gtest_brief=1"});
-        std::printf("%s: %s (exit code %#lx)\n", name.c_str(), exitCode == 0 ? "passed" : "FAILED", exitCode);
-        std::fflush(stdout);
-        return exitCode == 0;
+        try {
+            const DWORD exitCode = RunInNewSandbox({{filter.begin(), filter.end()}, L"--gtest_brief=1"});
+            std::printf("%s: %s (exit code %#lx)\n", name.c_str(), exitCode == 0 ? "passed" : "FAILED",
+                        exitCode);
+            std::fflush(stdout);
+            return exitCode == 0;
+        } catch (const std::exception& error) {
+            std::printf("%s: FAILED, not run to its end: %s\n", name.c_str(), error.what());
+            std::fflush(stdout);
+            return false;
+        }
     }
 };
 
@@ -41,11 +54,21 @@ class Supervisor : public testing::EmptyTestEventListener {
 
 int wmain(int argc, wchar_t** argv)
 {
+    // Nothing printed is lost when a process ends abruptly.
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
     testing::InitGoogleMock(&argc, argv);
-    if (!EnterSandbox()) {
+    bool sandboxed = false;
+    try {
+        sandboxed = EnterSandbox();
+        if (sandboxed && ChildRole::PlayIfAsked(argc, argv)) {
+            return testing::UnitTest::GetInstance()->Passed() ? EXIT_SUCCESS : EXIT_FAILURE;
+        }
+    } catch (const std::exception& error) {
+        std::printf("%s failed: %s\n", sandboxed ? "playing a role" : "entering the sandbox", error.what());
+        return EXIT_FAILURE;
+    }
+    if (!sandboxed) {
         testing::UnitTest::GetInstance()->listeners().Append(std::make_unique<Supervisor>().release());
-    } else if (ChildRole::PlayIfAsked(argc, argv)) {
-        return testing::UnitTest::GetInstance()->Passed() ? EXIT_SUCCESS : EXIT_FAILURE;
     }
     return RUN_ALL_TESTS();
 }
