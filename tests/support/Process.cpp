@@ -3,12 +3,18 @@
 #include "support/Sandbox.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 #include <thread>
 
 namespace {
 
 constexpr std::wstring_view kRoleSwitch = L"--role";
+
+// Wine reports ERROR_INTERNAL_ERROR when a new process ends before it has run any code of its own and without
+// an exit code: under heavy load it now and then loses one so. Only that error is worth another try; any
+// other, and the same one too often, is a real failure.
+constexpr int kStartAttempts = 3;
 
 std::map<std::wstring, ChildRole::Body>& Roles()
 {
@@ -55,9 +61,17 @@ Process::Process(const std::wstring& program, const std::vector<std::wstring>& a
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     PROCESS_INFORMATION started{};
-    Require(CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr,
-                           &startup, &started),
-            "starting a program");
+    for (int attempt = 1; !CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0,
+                                          nullptr, nullptr, &startup, &started);
+         ++attempt) {
+        const DWORD error = GetLastError();
+        Require(error == ERROR_INTERNAL_ERROR && attempt < kStartAttempts, "starting a program");
+        std::fprintf(stderr,
+                     "starting %ls failed, error %lu (the new process ended while Wine set it up); "
+                     "trying again\n",
+                     commandLine.c_str(), error);
+        std::fflush(stderr);
+    }
     const UniqueHandle thread(started.hThread);
     m_handle.Reset(started.hProcess);
 }
