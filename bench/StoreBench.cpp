@@ -26,17 +26,40 @@ std::wstring ItemName(int item)
     return L"SettingName" + std::to_wstring(item % kItemsPerSection);
 }
 
+std::wstring ShortName(int item)
+{
+    return L"i" + std::to_wstring(item % kItemsPerSection);
+}
+
+// Sets one item of a mix.
+using Fill = void (*)(INTERNAL_IFC::IConfigDataMgr& document, int item);
+
 // Every other item is a number, the rest are paths.
-std::shared_ptr<INTERNAL_IFC::IConfigDataMgr> MakeDocument(int items)
+void SetNumberOrPath(INTERNAL_IFC::IConfigDataMgr& document, int item)
+{
+    if (item % 2 == 0) {
+        document.SetInt(SectionName(item), ItemName(item), item);
+    } else {
+        document.SetString(SectionName(item), ItemName(item),
+                           LR"(C:\Users\Someone\Documents\Project )" + std::to_wstring(item));
+    }
+}
+
+void SetShortNumber(INTERNAL_IFC::IConfigDataMgr& document, int item)
+{
+    document.SetInt(SectionName(item), ShortName(item), item);
+}
+
+void SetShortText(INTERNAL_IFC::IConfigDataMgr& document, int item)
+{
+    document.SetString(SectionName(item), ShortName(item), L"Value " + std::to_wstring(item));
+}
+
+std::shared_ptr<INTERNAL_IFC::IConfigDataMgr> MakeDocument(int items, Fill fill = SetNumberOrPath)
 {
     auto document = std::make_shared<CDataMgr>();
     for (int i = 0; i < items; ++i) {
-        if (i % 2 == 0) {
-            document->SetInt(SectionName(i), ItemName(i), i);
-        } else {
-            document->SetString(SectionName(i), ItemName(i),
-                                LR"(C:\Users\Someone\Documents\Project )" + std::to_wstring(i));
-        }
+        fill(*document, i);
     }
     return document;
 }
@@ -95,9 +118,10 @@ void CopyLargeText(benchmark::State& state)
     }
 }
 
+template <int Items>
 void PropertyTreeWrite(benchmark::State& state)
 {
-    const auto tree = ReadTree(MakeDocument(kItems)->GetXml());
+    const auto tree = ReadTree(MakeDocument(Items)->GetXml());
     for ([[maybe_unused]] const auto iteration : state) {
         std::ostringstream out;
         boost::property_tree::write_xml(out, tree);
@@ -154,32 +178,75 @@ double AllocationsOfGetInt()
     return static_cast<double>(watch.Count());
 }
 
-double PeakMemoryOfLargestFile()
+// The largest file that a configuration may have, filled with the items of a mix as far as they go.
+std::string LargestFile(Fill fill)
 {
-    std::string xml = MakeDocument(220000)->GetXml();
+    constexpr int kSampleItems = 1000;
+    const std::size_t sampleSize = MakeDocument(kSampleItems, fill)->GetXml().size();
+    const auto items = static_cast<int>(kLargestFile / sampleSize * kSampleItems * 11 / 10);
+    std::string xml = MakeDocument(items, fill)->GetXml();
     const std::string end = "</section></cfg>";
     Require(xml.size() > kLargestFile, "filling the file");
     xml.replace(xml.rfind("</section>", kLargestFile - end.size()), std::string::npos, end);
     xml.resize(kLargestFile, ' ');
-    const std::wstring path = WriteBytes(InSandbox(L"largest.xml"), xml);
+    return xml;
+}
 
+double PeakOfLoading(const std::string& xml)
+{
+    const std::wstring path = WriteBytes(InSandbox(L"largest.xml"), xml);
     CDataMgr document;
     const AllocationWatch watch;
     Require(document.LoadFile(path) == S_OK && document.SectionExists(SectionName(kItems)), "loading");
-    return static_cast<double>(watch.PeakBytes()) / kLargestFile;
+    return static_cast<double>(watch.PeakBytes());
+}
+
+double PeakOfParsing(const std::string& xml)
+{
+    const AllocationWatch watch;
+    tinyxml2::XMLDocument document;
+    Require(document.Parse(xml.data(), xml.size()) == tinyxml2::XML_SUCCESS, "parsing");
+    return static_cast<double>(watch.PeakBytes());
+}
+
+constexpr double kPeakPerFileByte = 25;
+
+double PeakMemoryOfLargestFile()
+{
+    return PeakOfLoading(LargestFile(SetNumberOrPath)) / kLargestFile;
+}
+
+// Where the parser alone needs more than the file's size allows, the document may add a share of that.
+template <Fill Mix>
+double PeakMemoryAgainstParse()
+{
+    constexpr double kPeakPerParseByte = 1.3;
+    const std::string xml = LargestFile(Mix);
+    return PeakOfLoading(xml) /
+           std::max(kPeakPerFileByte * kLargestFile, kPeakPerParseByte * PeakOfParsing(xml));
 }
 
 constexpr Timed kLoad{"LoadXml, 10,000 items", LoadXml<kItems>};
 constexpr Timed kWrite{"GetXml, 10,000 items", GetXml<kItems>};
+constexpr Timed kLargeWrite{"GetXml, 100,000 items", GetXml<10 * kItems>};
+constexpr char kLargerGoal[] = "25 x its size or 1.3 x the parse's";
 
-const TimeRatio kLoadToParse(kLoad, {"bare tinyxml2 parse", BareParse}, 2);
-const TimeRatio kLoadToTree(kLoad, {"PropertyTree read_xml", PropertyTreeRead}, 0.6);
-const TimeRatio kWriteToTree(kWrite, {"PropertyTree write_xml", PropertyTreeWrite}, 1);
+const TimeRatio kLoadToParse(kLoad, {"bare tinyxml2 parse", BareParse}, 1.5);
+const TimeRatio kLoadToTree(kLoad, {"PropertyTree read_xml", PropertyTreeRead}, 0.4);
+const TimeRatio kWriteToTree(kWrite, {"PropertyTree write_xml", PropertyTreeWrite<kItems>}, 1);
+const TimeRatio kLargeWriteToTree(kLargeWrite,
+                                  {"PropertyTree write_xml, 100,000 items", PropertyTreeWrite<10 * kItems>},
+                                  0.25);
 const TimeRatio kLoadGrowth({"LoadXml, 100,000 items", LoadXml<10 * kItems>}, kLoad, 15);
-const TimeRatio kWriteGrowth({"GetXml, 100,000 items", GetXml<10 * kItems>}, kWrite, 15);
+const TimeRatio kWriteGrowth(kLargeWrite, kWrite, 15);
 const TimeRatio kWriteFloor({"only copying the text of 100,000 items", CopyLargeText}, kWrite, std::nullopt);
-const TimeRatio kRead({"GetInt", GetInt}, {"two hash look-ups, locked", TwoHashLookUps}, 1.5);
+const TimeRatio kRead({"GetInt", GetInt}, {"two hash look-ups, locked", TwoHashLookUps}, 1.3);
 const Figure kReadAllocations("GetInt", "allocations", 0, AllocationsOfGetInt);
-const Figure kPeakMemory("peak heap, loading the largest file", "its size", 25, PeakMemoryOfLargestFile);
+const Figure kPeakMemory("peak heap, loading the largest file", "its size", kPeakPerFileByte,
+                         PeakMemoryOfLargestFile);
+const Figure kPeakOfNumbers("peak heap, largest file of short-named numbers", kLargerGoal, 1,
+                            PeakMemoryAgainstParse<SetShortNumber>);
+const Figure kPeakOfTexts("peak heap, largest file of short texts", kLargerGoal, 1,
+                          PeakMemoryAgainstParse<SetShortText>);
 
 } // namespace
