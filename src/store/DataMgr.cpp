@@ -50,13 +50,14 @@ std::wstring Describe(const CData& data)
     if (data.IsNumber()) {
         return L"0x" + UInt64ToHexW(static_cast<std::uint64_t>(data.value));
     }
+    const auto bytes = data.Bytes();
     return data.isString ? std::wstring(data.GetText())
-                         : L"hex - " + BytesToHexW(data.bytes.data(), static_cast<int>(data.bytes.size()));
+                         : L"hex - " + BytesToHexW(bytes.data(), static_cast<int>(bytes.size()));
 }
 
 bool HasModifiedItem(const auto& section)
 {
-    return std::ranges::any_of(section, [](const auto& item) { return item.second.modified; });
+    return std::ranges::any_of(section, [](const CData& item) { return item.modified; });
 }
 
 } // namespace
@@ -67,7 +68,7 @@ HRESULT CDataMgr::CloneInto(std::shared_ptr<IConfigDataMgr>* out)
         auto copy = std::make_shared<CDataMgr>();
         {
             const CQXCritSecLock lock(&m_lock);
-            copy->m_sections = m_sections;
+            copy->m_sections = Sections(m_sections);
         }
         // Outside the lock, as `out` may hold the last reference to this very document.
         *out = std::move(copy);
@@ -88,10 +89,10 @@ std::wstring CDataMgr::DumpToString()
     const CQXCritSecLock lock(&m_lock);
     std::wstring text;
     for (const auto& [section, items] : m_sections) {
-        for (const auto& [item, data] : items) {
+        for (const CData& data : items) {
             text.append(section)
                 .append(L".")
-                .append(item)
+                .append(data.Name())
                 .append(L": ")
                 .append(Describe(data))
                 .append(L"\r\n");
@@ -116,7 +117,7 @@ void CDataMgr::RemoveItem(const std::wstring& section, const std::wstring& item)
 {
     const CQXCritSecLock lock(&m_lock);
     if (const auto found = m_sections.find(section); found != m_sections.end()) {
-        found->second.erase(item);
+        found->second.Erase(item);
     }
 }
 
@@ -124,9 +125,7 @@ void CDataMgr::ClearModified()
 {
     const CQXCritSecLock lock(&m_lock);
     for (auto& [section, items] : m_sections) {
-        for (auto& [item, data] : items) {
-            data.modified = false;
-        }
+        items.ClearModified();
     }
 }
 
@@ -213,8 +212,9 @@ std::wstring CDataMgr::GetString(const std::wstring& section, const std::wstring
     } else {
         // Old files hold ANSI text as plain bytes; only a caller asking for a string tells us that it is one.
         text = defaultValue;
-        if (SUCCEEDED(MultiByteToWide(CP_ACP, reinterpret_cast<const char*>(data->bytes.data()),
-                                      static_cast<int>(data->bytes.size()), &text))) {
+        const auto bytes = data->Bytes();
+        if (SUCCEEDED(MultiByteToWide(CP_ACP, reinterpret_cast<const char*>(bytes.data()),
+                                      static_cast<int>(bytes.size()), &text))) {
             SetString(section, item, text);
         }
     }
@@ -226,7 +226,8 @@ std::shared_ptr<CT_BYTELIST> CDataMgr::GetBinary(const std::wstring& section, co
 {
     const CQXCritSecLock lock(&m_lock);
     const CData* data = FindItem(section, item);
-    return data ? std::make_shared<CT_BYTELIST>(data->bytes) : std::make_shared<CT_BYTELIST>();
+    const auto bytes = data ? data->Bytes() : std::span<const unsigned char>();
+    return std::make_shared<CT_BYTELIST>(bytes.begin(), bytes.end());
 }
 
 void CDataMgr::GetItemNames(const std::wstring& section, std::vector<std::wstring>& out)
@@ -235,8 +236,8 @@ void CDataMgr::GetItemNames(const std::wstring& section, std::vector<std::wstrin
     const Section* items = FindSection(section);
     out.clear();
     if (items) {
-        for (const auto& [item, data] : *items) {
-            out.push_back(item);
+        for (const CData& data : *items) {
+            out.emplace_back(data.Name());
         }
     }
 }
@@ -247,7 +248,7 @@ void CDataMgr::GetStringList(const std::wstring& section, std::vector<std::wstri
     const Section* items = FindSection(section);
     out.clear();
     if (items) {
-        for (const auto& [item, data] : *items) {
+        for (const CData& data : *items) {
             if (data.isString && !data.IsNumber()) {
                 out.emplace_back(data.GetText());
             }
@@ -268,7 +269,7 @@ void CDataMgr::SetInt(const std::wstring& section, const std::wstring& item, int
 void CDataMgr::SetInt64(const std::wstring& section, const std::wstring& item, std::int64_t value)
 {
     const CQXCritSecLock lock(&m_lock);
-    m_sections[section][item].SetNumber(value);
+    m_sections[section].FindOrAdd(item).SetNumber(value);
 }
 
 void CDataMgr::SetDate(const std::wstring& section, const std::wstring& item, DATE value)
@@ -286,14 +287,14 @@ void CDataMgr::SetDate(const std::wstring& section, const std::wstring& item, DA
 void CDataMgr::SetString(const std::wstring& section, const std::wstring& item, const std::wstring& value)
 {
     const CQXCritSecLock lock(&m_lock);
-    m_sections[section][item].SetText(value);
+    m_sections[section].FindOrAdd(item).SetText(value);
 }
 
 void CDataMgr::SetBinaryData(const std::wstring& section, const std::wstring& item, const void* data,
                              int length)
 {
     const CQXCritSecLock lock(&m_lock);
-    m_sections[section][item].SetBytes(
+    m_sections[section].FindOrAdd(item).SetBytes(
         {static_cast<const unsigned char*>(data), static_cast<std::size_t>(std::max(length, 0))}, false);
 }
 
@@ -317,10 +318,12 @@ bool CDataMgr::IsEqual(IConfigDataMgr* other)
     const Sections snapshot = m_sections;
     lock.Unlock();
 
+    std::wstring item;
     for (const auto& [section, items] : snapshot) {
-        for (const auto& [item, data] : items) {
+        for (const CData& data : items) {
+            item = data.Name();
             if (data.IsNumber() ? other->GetInt64(section, item, 0) != data.value
-                                : GetBytesOrNone(*other, section, item) != data.bytes) {
+                                : !std::ranges::equal(GetBytesOrNone(*other, section, item), data.Bytes())) {
                 return false;
             }
         }
@@ -337,11 +340,7 @@ const CDataMgr::Section* CDataMgr::FindSection(const std::wstring& section) cons
 const CData* CDataMgr::FindItem(const std::wstring& section, const std::wstring& item) const
 {
     const Section* items = FindSection(section);
-    if (!items) {
-        return nullptr;
-    }
-    const auto found = items->find(item);
-    return found != items->end() ? &found->second : nullptr;
+    return items ? items->Find(item) : nullptr;
 }
 
 HRESULT CONFIGLIB::CreateBlankConfigDataMgr(std::shared_ptr<IConfigDataMgr>* out)

@@ -2,7 +2,7 @@
 
 #include "runtime/NamedMutex.h"
 #include "store/ConfigDocument.h"
-#include "store/Data.h"
+#include "store/Section.h"
 
 #include <cstdint>
 #include <memory>
@@ -83,7 +83,8 @@ public:
     CQXCritSec* GetLock() { return &m_lock; }
 
 private:
-    using Section = std::unordered_map<std::wstring, CData>;
+    using Section = CSection;
+    // By node, as a section's index refers to the section where it lies.
     using Sections = std::unordered_map<std::wstring, Section>;
 
     enum class IfUnread {
@@ -99,6 +100,9 @@ private:
 
     HRESULT LoadXmlV2(const tinyxml2::XMLElement& root);
     HRESULT LoadXmlV1(const tinyxml2::XMLElement& root);
+    /// The section that `element` holds, with room for the items in it that have the tag (any tag if null).
+    Section& SectionToRead(const std::wstring& name, const tinyxml2::XMLElement& element,
+                           const char* itemTag);
     void ThrowIfNamesCannotBeRead() const;
 
     HRESULT LoadBoundFile(IfUnread ifUnread);

@@ -12,6 +12,7 @@
 #include <charconv>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 using tinyxml2::XMLElement;
 
@@ -46,7 +47,7 @@ bool FitsUtf8(const CData& data)
         }
         pairIsOpen = IS_HIGH_SURROGATE(c);
     }
-    return !pairIsOpen && data.bytes.size() % sizeof(wchar_t) == 0;
+    return !pairIsOpen && data.Bytes().size() % sizeof(wchar_t) == 0;
 }
 
 // By the parser's rules, and given the "N" that a leading digit gets.
@@ -61,8 +62,9 @@ bool CanBeTag(std::wstring_view name)
 }
 
 // `utf8` is a buffer that one item lends to the next.
-void WriteConfigXmlItem(std::string& xml, const std::wstring& name, const CData& data, std::string& utf8)
+void WriteConfigXmlItem(std::string& xml, const CData& data, std::string& utf8)
 {
+    const std::wstring_view name = data.Name();
     xml += '<';
     const std::size_t tagStart = xml.size();
     if (!name.empty() && IsDigit(name.front())) {
@@ -88,7 +90,8 @@ void WriteConfigXmlItem(std::string& xml, const std::wstring& name, const CData&
             xml.append(" t=\"").append(1, kBase64OfUtf16).append("\"");
         }
         xml += '>';
-        utf8 = ByteListToBase64(data.bytes);
+        const auto bytes = data.Bytes();
+        utf8 = BytesToBase64(bytes.data(), static_cast<int>(bytes.size()));
     }
     xml.append(utf8).append("</").append(xml, tagStart, tagLength).append(">");
 }
@@ -138,26 +141,46 @@ const std::wstring& ReadItemName(const XMLElement& item, std::wstring& buffer)
     return Widen(tag[0] == 'N' && IsDigit(tag[1]) ? tag + 1 : tag, buffer);
 }
 
-// False for base64 that does not decode. The item is then skipped, so that it does not cost the others.
-bool ReadItemV2(const XMLElement& item, CData& data, std::wstring& buffer)
+CData MakeText(std::wstring_view name, std::wstring_view text)
+{
+    CData data(name, text.size() * sizeof(wchar_t));
+    data.SetText(text);
+    return data;
+}
+
+// Nothing for base64 that does not decode. The item is then skipped, so that it does not cost the others.
+std::optional<CData> ReadItemV2(const XMLElement& item, std::wstring_view name, std::wstring& buffer)
 {
     if (const char* number = item.Attribute("n")) {
-        data.SetNumber(ParseHex(number));
-        return true;
+        std::optional<CData> data(std::in_place, name);
+        data->SetNumber(ParseHex(number));
+        return data;
     }
     const std::string_view kind = AttributeUtf8(item, "t");
     if (kind.starts_with(kPlainText)) {
-        data.SetText(Widen(ContentUtf8(&item), buffer));
-        return true;
+        return MakeText(name, Widen(ContentUtf8(&item), buffer));
     }
 
     const auto bytes = Base64ToBytes(ContentUtf8(&item));
-    if (bytes && kind.starts_with(kBase64OfUtf8)) {
-        data.SetText(Widen({reinterpret_cast<const char*>(bytes->data()), bytes->size()}, buffer));
-    } else if (bytes) {
-        data.SetBytes(*bytes, kind.starts_with(kBase64OfUtf16));
+    if (!bytes) {
+        return std::nullopt;
     }
-    return bytes != nullptr;
+    if (kind.starts_with(kBase64OfUtf8)) {
+        return MakeText(name, Widen({reinterpret_cast<const char*>(bytes->data()), bytes->size()}, buffer));
+    }
+    std::optional<CData> data(std::in_place, name, bytes->size());
+    data->SetBytes(*bytes, kind.starts_with(kBase64OfUtf16));
+    return data;
+}
+
+// So that a section can take all its items at once.
+std::size_t CountChildElements(const XMLElement& parent, const char* name = nullptr)
+{
+    std::size_t count = 0;
+    for ([[maybe_unused]] const XMLElement& child : ChildElements(parent, name)) {
+        ++count;
+    }
+    return count;
 }
 
 std::wstring WidenAnsi(std::string_view name)
@@ -206,8 +229,8 @@ std::string CDataMgr::GetXml()
         xml += "<section";
         AppendAttribute(xml, "name", section);
         xml += '>';
-        for (const auto& [item, data] : items) {
-            WriteConfigXmlItem(xml, item, data, buffer);
+        for (const CData& data : items) {
+            WriteConfigXmlItem(xml, data, buffer);
         }
         xml += "</section>";
     }
@@ -219,10 +242,10 @@ void CDataMgr::ThrowIfNamesCannotBeRead() const
 {
     for (const auto& [section, items] : m_sections) {
         const auto bad =
-            std::ranges::find_if_not(items, [](const auto& item) { return CanBeTag(item.first); });
+            std::ranges::find_if_not(items, [](const CData& item) { return CanBeTag(item.Name()); });
         if (bad != items.end()) {
             ThrowUserError(CP_E_SAVE, L"Config not saved, as an item's name cannot be an XML tag: " +
-                                          section + L"." + bad->first);
+                                          section + L"." + std::wstring(bad->Name()));
         }
         if (section.find(L'\0') != std::wstring::npos) {
             ThrowUserError(CP_E_SAVE, L"Config not saved, as a section's name holds a NUL: " + section);
@@ -271,6 +294,7 @@ HRESULT CDataMgr::LoadXmlElement(const XMLElement* root)
 HRESULT CDataMgr::LoadXmlV2(const XMLElement& root)
 {
     return CatchAndReport([&] {
+        std::wstring name;
         std::wstring buffer;
         for (const XMLElement& section : ChildElements(root, "section")) {
             const char* sectionName = section.Attribute("name");
@@ -279,9 +303,9 @@ HRESULT CDataMgr::LoadXmlV2(const XMLElement& root)
             }
             Section* items = nullptr; // A section comes into being with its first item.
             for (const XMLElement& item : ChildElements(section)) {
-                if (CData data; ReadItemV2(item, data, buffer)) {
-                    items = items ? items : &m_sections[Widen(sectionName, buffer)];
-                    items->insert_or_assign(ReadItemName(item, buffer), std::move(data));
+                if (auto data = ReadItemV2(item, ReadItemName(item, name), buffer)) {
+                    items = items ? items : &SectionToRead(Widen(sectionName, buffer), section, nullptr);
+                    items->Put(std::move(*data));
                 }
             }
         }
@@ -300,11 +324,19 @@ HRESULT CDataMgr::LoadXmlV1(const XMLElement& root)
             for (const XMLElement& item : ChildElements(section, "item")) {
                 const char* itemName = item.Attribute("name");
                 if (const auto bytes = itemName ? Base64ToBytes(ContentUtf8(&item)) : nullptr) {
-                    items = items ? items : &m_sections[WidenAnsi(sectionName)];
-                    SetFromV1((*items)[WidenAnsi(itemName)], *bytes,
+                    items = items ? items : &SectionToRead(WidenAnsi(sectionName), section, "item");
+                    SetFromV1(items->FindOrAdd(WidenAnsi(itemName)), *bytes,
                               AttributeUtf8(item, "tchar").starts_with('1'));
                 }
             }
         }
     });
+}
+
+CDataMgr::Section& CDataMgr::SectionToRead(const std::wstring& name, const XMLElement& element,
+                                           const char* itemTag)
+{
+    Section& items = m_sections[name];
+    items.Reserve(std::max(items.size(), CountChildElements(element, itemTag)));
+    return items;
 }

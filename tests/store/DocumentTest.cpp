@@ -3,8 +3,11 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
+#include <map>
+#include <ranges>
 
 using testing::IsEmpty;
 using testing::UnorderedElementsAre;
@@ -128,6 +131,66 @@ TEST(Document, ACloneHasTheContentAndFlagsButNoBinding)
     copy->SetInt(L"s", L"extra", 9);
     EXPECT_TRUE(original->IsEqual(copy.get()));
     EXPECT_FALSE(copy->IsEqual(original.get()));
+}
+
+// Items are removed, retyped and added again, in and out of order, so that they move about inside their
+// section.
+TEST(Document, RemovalsAndChangesLeaveEveryOtherItemAsItWas)
+{
+    CDataMgr document;
+    std::map<std::wstring, std::string> expected; // The bytes of each item, or its number in decimal.
+    const auto name = [](int i) { return (i % 3 == 0 ? L"n" : L"aLongItemName") + std::to_wstring(i); };
+    const auto set = [&](int i, int kind) {
+        const std::wstring text(static_cast<std::size_t>(i), L'x');
+        const std::string odd = std::to_string(i) + "-odd";
+        if (kind % 3 == 0) {
+            document.SetInt(L"s", name(i), i);
+            expected[name(i)] = std::to_string(i);
+        } else if (kind % 3 == 1) {
+            document.SetString(L"s", name(i), text);
+            expected[name(i)].assign(reinterpret_cast<const char*>(text.data()),
+                                     text.size() * sizeof(wchar_t));
+        } else {
+            document.SetBinaryData(L"s", name(i), odd.data(), static_cast<int>(odd.size()));
+            expected[name(i)] = odd;
+        }
+    };
+    const auto remove = [&](int i) {
+        document.RemoveItem(L"s", name(i));
+        expected.erase(name(i));
+    };
+
+    for (int i = 1; i <= 200; ++i) {
+        set(i, i);
+    }
+    for (const int i : {200, 1, 100, 199, 2}) {
+        remove(i);
+    }
+    for (int i = 3; i <= 190; i += 7) {
+        set(i, i + 1);
+        remove(i + 2);
+    }
+    set(1, 1);
+    set(2, 2);
+
+    const auto check = [&](INTERNAL_IFC::IConfigDataMgr& copy) {
+        std::vector<std::wstring> names;
+        copy.GetItemNames(L"s", names);
+        std::ranges::sort(names);
+        EXPECT_TRUE(std::ranges::equal(names, std::views::keys(expected)));
+        for (const auto& [item, value] : expected) {
+            const auto bytes = copy.GetBinary(L"s", item);
+            const std::string held = copy.GetItemType(L"s", item) == CONFIG_ITEM_NUMBER
+                                         ? std::to_string(copy.GetInt(L"s", item, -1))
+                                         : std::string(bytes->begin(), bytes->end());
+            EXPECT_EQ(held, value) << item;
+        }
+    };
+    check(document);
+    check(*document.Clone());
+    CDataMgr reread;
+    ASSERT_EQ(reread.LoadXml(document.GetXml()), S_OK);
+    check(reread);
 }
 
 TEST(Document, CopiesAndComparesChosenItems)

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "store/Data.h"
+
+#include <boost/unordered/unordered_flat_set.hpp>
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+#include <vector>
+
+/// The items of one section of a configuration document. They lie side by side in the order they were added,
+/// except that a removed item's place goes to the last one, so a walk over them reads memory in order; an
+/// index by name lies beside them. Not thread-safe: the document's lock guards it.
+class CSection {
+public:
+    CSection();
+    CSection(const CSection& other);
+    // The index refers to this very object's items, so a copy builds its own and is never assigned over.
+    CSection& operator=(const CSection&) = delete;
+    ~CSection() = default;
+
+    /// Null when the item is absent.
+    const CData* Find(std::wstring_view name) const;
+    /// A new item when the name is absent.
+    CData& FindOrAdd(std::wstring_view name);
+    /// Adds the item or replaces the one of the same name.
+    void Put(CData&& item);
+    void Erase(std::wstring_view name) noexcept;
+    /// Room for `count` items in all, so that a load neither moves nor rehashes them as it goes.
+    void Reserve(std::size_t count);
+    void ClearModified() noexcept;
+
+    std::size_t size() const { return m_items.size(); }
+    std::span<const CData> Items() const { return m_items; }
+    auto begin() const { return m_items.cbegin(); }
+    auto end() const { return m_items.cend(); }
+
+private:
+    // The position can change under the slot because it does not take part in the slot's hash: the hash is
+    // that of the name of the item there, which moves with the item.
+    struct Slot {
+        mutable std::uint32_t position;
+    };
+
+    // Hashes and compares slots and names by the names; both the index's hasher and its equality.
+    struct ByName {
+        using is_transparent = void;
+
+        std::wstring_view NameOf(Slot slot) const { return (*items)[slot.position].Name(); }
+        static std::wstring_view NameOf(std::wstring_view name) { return name; }
+        std::size_t operator()(const auto& key) const { return std::hash<std::wstring_view>()(NameOf(key)); }
+        bool operator()(const auto& a, const auto& b) const { return NameOf(a) == NameOf(b); }
+
+        const std::vector<CData>* items;
+    };
+
+    using Index = boost::unordered_flat_set<Slot, ByName, ByName>;
+
+    CData& Add(CData&& item);
+
+    std::vector<CData> m_items;
+    Index m_index;
+};
