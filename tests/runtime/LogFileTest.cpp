@@ -9,7 +9,6 @@
 
 #include <gmock/gmock.h>
 
-#include <latch>
 #include <regex>
 #include <set>
 #include <thread>
@@ -183,11 +182,11 @@ TEST(LogFile, AFailedSetUpIsQuietAndIsTriedAgain)
 TEST(LogFile, SetUpDoesNotDeadlockWithAThreadThatLogsUnderTheLibraryLock)
 {
     const DWORD mainThread = GetCurrentThreadId();
-    std::latch otherIsSettingUp(1);
+    Latch otherIsSettingUp(1);
     CLogFile log(
         [&](std::wstring* folder) {
             if (GetCurrentThreadId() != mainThread) {
-                otherIsSettingUp.count_down();
+                otherIsSettingUp.CountDown();
             }
             const CQXCritSecLock lock(&g_ConfigLibLock);
             *folder = InSandbox();
@@ -196,7 +195,7 @@ TEST(LogFile, SetUpDoesNotDeadlockWithAThreadThatLogsUnderTheLibraryLock)
 
     CQXCritSecLock lock(&g_ConfigLibLock);
     std::jthread other([&] { log.Log(L"waited for the lock"); });
-    otherIsSettingUp.wait();
+    otherIsSettingUp.Wait();
     log.Log(L"held the lock");
     lock.Unlock();
     other.join();

@@ -45,6 +45,23 @@ void OnThreads(int count, const std::function<void(int)>& work)
     }
 }
 
+Latch::Latch(int count) : m_count(count), m_done(CreateEventW(nullptr, TRUE, count <= 0, nullptr))
+{
+    Require(static_cast<bool>(m_done), "making an event");
+}
+
+void Latch::CountDown()
+{
+    if (--m_count == 0) {
+        Require(SetEvent(m_done.Get()), "setting an event");
+    }
+}
+
+void Latch::Wait() const
+{
+    Require(WaitForSingleObject(m_done.Get(), kPatienceMs) == WAIT_OBJECT_0, "waiting for the other threads");
+}
+
 std::wstring ThisProgram()
 {
     std::wstring path(1024, L'\0');

@@ -4,6 +4,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <functional>
 #include <string>
 #include <vector>
@@ -16,6 +17,25 @@ bool WaitUntil(const std::function<bool()>& condition);
 
 /// Runs `work(0)` to `work(count - 1)` at once, each on a thread of its own, and waits for them.
 void OnThreads(int count, const std::function<void(int)>& work);
+
+/// Lets threads wait until `count` of them have arrived, on a Windows event: the standard library's own
+/// latch waits through its thread library, in which a wake-up has been seen to go missing.
+class Latch {
+public:
+    explicit Latch(int count);
+
+    void CountDown();
+    void Wait() const;
+    void ArriveAndWait()
+    {
+        CountDown();
+        Wait();
+    }
+
+private:
+    std::atomic<int> m_count;
+    UniqueHandle m_done;
+};
 
 std::wstring ThisProgram();
 

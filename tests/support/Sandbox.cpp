@@ -58,14 +58,19 @@ bool RemoveSandbox()
 
 } // namespace
 
-DWORD RunInNewSandbox(const std::vector<std::wstring>& arguments)
+DWORD RunInNewSandbox(const std::vector<std::wstring>& arguments, DWORD timeLimitMs)
 {
     const fs::path folder =
         fs::temp_directory_path() / (L"fennick-" + std::to_wstring(std::random_device()()));
     Require(_wputenv_s(kFolderVariable, MakeFolder(folder).c_str()) == 0, "naming the sandbox");
 
-    const DWORD exitCode = Process(ThisProgram(), arguments).Wait(INFINITE);
+    // A program still running at the limit is ended here, before its sandbox goes.
+    const DWORD exitCode = Process(ThisProgram(), arguments).Wait(timeLimitMs);
     Require(RemoveSandbox(), "removing the sandbox");
+    if (exitCode == STILL_ACTIVE) {
+        SetLastError(ERROR_TIMEOUT);
+        Require(false, "finishing in time");
+    }
     return exitCode;
 }
 

@@ -17,8 +17,8 @@ inline constexpr wchar_t kUserShellFoldersKey[] =
     LR"(Software\Microsoft\Windows\CurrentVersion\Explorer\User Shell Folders)";
 
 /// Makes a sandbox, runs this program in it with the arguments, and removes the sandbox however that ends.
-/// Gives the exit code.
-DWORD RunInNewSandbox(const std::vector<std::wstring>& arguments);
+/// Gives the exit code; throws when the program is still running after the time limit, and ends it.
+DWORD RunInNewSandbox(const std::vector<std::wstring>& arguments, DWORD timeLimitMs = INFINITE);
 
 /// Enters the sandbox that this process was started in; false when there is none.
 bool EnterSandbox();

@@ -12,6 +12,9 @@
 
 namespace {
 
+// Well within the time that the test runner allows a program, so that a test that hangs is named.
+constexpr DWORD kTestTimeLimitMs = 240000;
+
 // GoogleTest has applied its filter by the time it calls this; the tests then never run in this process.
 class Supervisor : public testing::EmptyTestEventListener {
     void OnTestProgramStart(const testing::UnitTest& unit) override
@@ -37,7 +40,8 @@ class Supervisor : public testing::EmptyTestEventListener {
     {
         const std::string filter = "--gtest_filter=" + name;
         try {
-            const DWORD exitCode = RunInNewSandbox({{filter.begin(), filter.end()}, L"--gtest_brief=1"});
+            const DWORD exitCode =
+                RunInNewSandbox({{filter.begin(), filter.end()}, L"--gtest_brief=1"}, kTestTimeLimitMs);
             std::printf("%s: %s (exit code %#lx)\n", name.c_str(), exitCode == 0 ? "passed" : "FAILED",
                         exitCode);
             std::fflush(stdout);

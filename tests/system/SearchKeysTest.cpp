@@ -2,7 +2,6 @@
 #include "support/Process.h"
 #include "system/ShellFixture.h"
 
-#include <latch>
 #include <mutex>
 
 using testing::ElementsAre;
@@ -91,8 +90,8 @@ TEST_F(SearchKeys, NameTheComputerInTheUsersLanguage)
 TEST_F(SearchKeys, SearchEachWindowThreadsOwnFolder)
 {
     constexpr int kThreads = 4;
-    std::latch allHooked(kThreads);
-    std::latch allPressed(kThreads);
+    Latch allHooked(kThreads);
+    Latch allPressed(kThreads);
     // There is one keyboard, and one window has it.
     std::mutex keyboard;
 
@@ -104,13 +103,13 @@ TEST_F(SearchKeys, SearchEachWindowThreadsOwnFolder)
         turn.unlock();
 
         const auto helper = Attach(window);
-        allHooked.arrive_and_wait();
+        allHooked.ArriveAndWait();
 
         turn.lock();
         EXPECT_EQ(window.Press({VK_F3}), 0);
         EXPECT_THAT(m_application.TakeParameters(), ElementsAre(FolderSwitch(folder)));
         turn.unlock();
-        allPressed.arrive_and_wait();
+        allPressed.ArriveAndWait();
     });
     EXPECT_EQ(ENTRY_POINT(m_library.Get(), DllCanUnloadNow)(), S_OK);
 }
