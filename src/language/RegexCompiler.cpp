@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cwchar>
 #include <cwctype>
+#include <utility>
 #include <vector>
 
 // Boost compiles linearly except in three places, which the limits below follow; each was measured on the
@@ -12,7 +13,8 @@
 // - the analysis recurses once for each "$", word edge and branch that it meets before a character is
 //   consumed (0.35 KB a step). Within a repeated group it walks back to the start of the group, into
 //   branches not yet analysed, and there each alternative that can match nothing multiplies its work;
-// - a look-behind follows every combination of its alternatives.
+// - a look-behind follows every combination of its alternatives, and its analysis recurses once for each
+//   alternative within it.
 // A character set costs up to 60 microseconds each time the analysis meets it when it holds a range, which
 // the collation must order, and a quarter of that otherwise. The pattern is read as Boost reads it; where
 // that reading is not certain (free spacing, a set within a set) every operator counts at its worst, so that
@@ -52,14 +54,22 @@ struct Group {
     double lastEmptyPaths = 1;
     double lastBranchPoints = 0;
     bool lastOpenEnd = false;
+    // "$" and word edges, which the analysis walks one after another: in the branch being read, the most of
+    // any branch before it, and all of them.
+    double markers = 0;
+    double mostMarkers = 0;
+    double allMarkers = 0;
+    double lastMostMarkers = 0;
+    double lastAllMarkers = 0;
+    bool lastMarker = false;
+    // Of the alternatives within, each of which a look-behind's analysis recurses into.
+    double branchesWithin = 0;
 };
 
 class CostEstimate {
 public:
     explicit CostEstimate(std::wstring_view pattern) : m_pattern(pattern)
     {
-        m_rawMarkers = static_cast<double>(
-            std::ranges::count_if(pattern, [](wchar_t c) { return c == L'$' || c == L'<' || c == L'>'; }));
         if (MayUseFreeSpacing()) {
             AssumeTheWorst();
         } else {
@@ -75,8 +85,8 @@ public:
         const double perWalk = m_sets > 0 ? perSet + m_longestSet : kMicrosecondsPerStep;
         const double microseconds = static_cast<double>(m_pattern.size()) * kMicrosecondsPerCharacter +
                                     walks * perWalk + m_lookBehindPaths * kMicrosecondsPerStep;
-        return m_depth <= kMaxNesting && m_rawMarkers + m_loopChain <= kMaxChain &&
-               microseconds <= kMaxMicroseconds;
+        return m_depth <= kMaxNesting && m_markers + m_loopChain <= kMaxChain &&
+               m_lookBehindBranches <= kMaxChain && microseconds <= kMaxMicroseconds;
     }
 
 private:
@@ -106,6 +116,9 @@ private:
         m_lookBehindPaths = std::max(m_lookBehindPaths, std::pow(2.0, operators));
         m_sets = m_setsWithRange = std::max(m_sets, static_cast<double>(std::ranges::count(m_pattern, L'[')));
         m_longestSet = static_cast<double>(m_pattern.size());
+        m_markers = static_cast<double>(
+            std::ranges::count_if(m_pattern, [](wchar_t c) { return c == L'$' || c == L'<' || c == L'>'; }));
+        m_lookBehindBranches = std::max(m_lookBehindBranches, operators);
     }
 
     void Read()
@@ -142,8 +155,11 @@ private:
                 ReadBounds();
                 break;
             case L'^':
+                Item(true);
+                break;
             case L'$':
                 Item(true);
+                Marker();
                 break;
             default:
                 Item(false);
@@ -154,6 +170,7 @@ private:
         }
         Group& whole = Top();
         Commit(whole);
+        m_markers = std::max(whole.mostMarkers, whole.markers);
         if (m_recursion) {
             Account(whole.emptyPaths, whole.branchPoints);
         }
@@ -198,6 +215,17 @@ private:
         group.lastEmptyable = true;
         group.lastIsGroup = false;
         group.lastRepeated = false;
+        group.lastMostMarkers = 0;
+        group.lastAllMarkers = 0;
+        group.lastMarker = false;
+    }
+
+    void Marker()
+    {
+        Group& group = Top();
+        ++group.markers;
+        ++group.allMarkers;
+        group.lastMarker = true;
     }
 
     void Item(bool emptyable)
@@ -238,6 +266,9 @@ private:
         } else {
             SkipEscapeArgument(c);
             Item(std::wstring_view(L"bBAzZGKE<>gk123456789").find(c) != std::wstring_view::npos);
+            if (c == L'<' || c == L'>') {
+                Marker();
+            }
         }
     }
 
@@ -272,7 +303,11 @@ private:
         ++m_sets;
         m_setsWithRange += hasRange ? 1 : 0;
         m_longestSet = std::max(m_longestSet, static_cast<double>(m_at - start));
-        Item(false);
+        const bool wordEdge = std::exchange(m_wordEdgeInSet, false);
+        Item(wordEdge);
+        if (wordEdge) {
+            Marker();
+        }
     }
 
     // "[:alpha:]" and the like; anything else within a set is read otherwise by Boost than by this scan.
@@ -286,6 +321,8 @@ private:
         if (end == m_pattern.npos || m_pattern.substr(end).substr(0, 2) != L":]") {
             return false;
         }
+        m_wordEdgeInSet =
+            m_wordEdgeInSet || m_pattern.substr(m_at, end - m_at).find_first_of(L"<>") != m_pattern.npos;
         m_at = end + 2;
         return true;
     }
@@ -354,6 +391,8 @@ private:
         group.openEnd = group.openEnd || group.open;
         group.branchEmptyable = true;
         group.open = false;
+        group.mostMarkers = std::max(group.mostMarkers, group.markers);
+        group.markers = 0;
     }
 
     void Close()
@@ -375,10 +414,17 @@ private:
             inner.openEnd = inner.openEnd || inner.emptyableBranches > 0;
         }
         inner.branchPoints += inner.bars;
+        inner.branchesWithin += inner.bars;
         if (inner.lookBehind) {
             m_lookBehindPaths += inner.lookBehindPaths;
+            m_lookBehindBranches = std::max(m_lookBehindBranches, inner.branchesWithin + 1);
         }
         Group& outer = Top();
+        outer.branchesWithin += inner.branchesWithin;
+        outer.markers += inner.mostMarkers;
+        outer.allMarkers += inner.allMarkers;
+        outer.lastMostMarkers = inner.mostMarkers;
+        outer.lastAllMarkers = inner.allMarkers;
         outer.lookBehindPaths *= inner.lookBehindPaths;
         outer.lastEmptyable = inner.emptyableBranches > 0;
         outer.lastIsGroup = true;
@@ -411,6 +457,10 @@ private:
         ++group.branchPoints;
         group.lastRepeated = true;
         group.lastEmptyable = group.lastEmptyable || mayBeEmpty;
+        // The analysis may go round a repeated group again, through any of its branches.
+        const double again = group.lastIsGroup ? group.lastAllMarkers : (group.lastMarker ? 1 : 0);
+        group.markers += again;
+        group.allMarkers += again;
         if (group.lastIsGroup && group.lastOpenEnd) {
             Account(group.lastEmptyPaths, group.lastBranchPoints + 1);
             group.lastEmptyPaths = 1;
@@ -430,7 +480,9 @@ private:
     std::vector<Group> m_groups;
     int m_depth = 0;
     bool m_recursion = false;
-    double m_rawMarkers = 0;
+    double m_markers = 0;
+    double m_lookBehindBranches = 0;
+    bool m_wordEdgeInSet = false;
     double m_branchPoints = 0;
     double m_loopChain = 0;
     double m_emptyPaths = 1;

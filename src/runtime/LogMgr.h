@@ -28,7 +28,7 @@ private:
         HRESULT LogError(const CCP_Exception* error, const std::wstring& text) override;
         void Clear() override;
 
-        // Both are read under the manager's lock only. An empty target mutes the thread.
+        // Fixed when the entry is made. An empty target mutes the thread.
         const std::shared_ptr<IQXLog> target;
         const std::shared_ptr<IQXLog> previous;
     };

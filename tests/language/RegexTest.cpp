@@ -80,11 +80,16 @@ TEST_F(LanguageRegex, AnExpressionMadeFromATextIsKeptUntilTheManagerIsCleared)
     EXPECT_NE(language->GetRegex(0), language->GetRegex(0));
 }
 
+// Words of one length from 100 on, as a look-behind needs them.
 std::string Words(int count, const std::string& before, const std::string& after)
 {
     std::string result;
-    for (int i = 0; i < count; ++i) {
-        result.append(i ? "|" : "").append(before).append("word").append(std::to_string(i)).append(after);
+    for (int i = 100; i < 100 + count; ++i) {
+        result.append(i > 100 ? "|" : "")
+            .append(before)
+            .append("word")
+            .append(std::to_string(i))
+            .append(after);
     }
     return result;
 }
@@ -103,6 +108,10 @@ TEST_F(LanguageRegex, WhatATranslatorWritesCompilesEvenWhenItIsLong)
         "(?:" + Repeated("(a|)", 100) + ")*",
         std::string("(?i:stra\xc3\x9f") + R"(e)|(?-i)[^\]\[(){}|]+)",
         "a*" + Repeated("(b*|c?|\\R*)", 60),
+        Words(200, "&lt;", "&gt;"),
+        Words(400, "", "$"),
+        Words(400, "\\&lt;", "\\&gt;"),
+        "(?&lt;=" + Words(200, "", "") + ")x",
     };
     OnSmallStack([&] {
         for (const std::string& pattern : patterns) {
@@ -122,6 +131,10 @@ TEST_F(LanguageRegex, APatternThatWouldStallOrOverflowTheCompilerIsRefused)
         "(?:" + Repeated("(|)", 40) + ")*",
         "(?:" + Repeated("(||)", 14) + ")+",
         "(?&lt;=" + Repeated("(a|b|c|d)", 14) + ")",
+        // Boost's analysis of a look-behind recurses for each of its alternatives; this many overflowed a
+        // small stack in another build of Boost.
+        "(?&lt;=" + Repeated("a|", 10000) + "a)",
+        "(?(?&lt;!" + Repeated("\\Qa\\E|", 10000) + "a)x|y)",
         "()(?:" + Repeated("(?(1))", 45) + ")*",
         // Quoting, sets and free spacing hide nothing.
         R"((?&lt;=\Q)\E[)]\))" + Repeated("(a|b|c|d)", 14) + ")",

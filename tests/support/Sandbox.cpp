@@ -66,11 +66,12 @@ DWORD RunInNewSandbox(const std::vector<std::wstring>& arguments, DWORD timeLimi
 
     // A program still running at the limit is ended here, before its sandbox goes.
     const DWORD exitCode = Process(ThisProgram(), arguments).Wait(timeLimitMs);
-    Require(RemoveSandbox(), "removing the sandbox");
+    const bool removed = RemoveSandbox();
     if (exitCode == STILL_ACTIVE) {
         SetLastError(ERROR_TIMEOUT);
         Require(false, "finishing in time");
     }
+    Require(removed, "removing the sandbox");
     return exitCode;
 }
 
