@@ -7,7 +7,8 @@ cd "$root"
 
 export LC_ALL=C.UTF-8
 export WINEPREFIX=$root/build/wine
-export WINEDEBUG=${WINEDEBUG:--all}
+# Quiet, but for Wine's own reasons when it cannot start a process.
+export WINEDEBUG=${WINEDEBUG:--all,err+virtual,err+process}
 # No download prompts, no desktop entries on the host, and no debugger window after a crash.
 export WINEDLLOVERRIDES='mscoree,mshtml=;winedbg.exe,winemenubuilder.exe=d'
 
