@@ -59,7 +59,6 @@ struct Group {
     double markers = 0;
     double mostMarkers = 0;
     double allMarkers = 0;
-    double lastMostMarkers = 0;
     double lastAllMarkers = 0;
     bool lastMarker = false;
     // Of the alternatives within, each of which a look-behind's analysis recurses into.
@@ -215,7 +214,6 @@ private:
         group.lastEmptyable = true;
         group.lastIsGroup = false;
         group.lastRepeated = false;
-        group.lastMostMarkers = 0;
         group.lastAllMarkers = 0;
         group.lastMarker = false;
     }
@@ -423,7 +421,6 @@ private:
         outer.branchesWithin += inner.branchesWithin;
         outer.markers += inner.mostMarkers;
         outer.allMarkers += inner.allMarkers;
-        outer.lastMostMarkers = inner.mostMarkers;
         outer.lastAllMarkers = inner.allMarkers;
         outer.lookBehindPaths *= inner.lookBehindPaths;
         outer.lastEmptyable = inner.emptyableBranches > 0;
