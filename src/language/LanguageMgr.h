@@ -1,5 +1,6 @@
 #pragma once
 
+#include "language/RegexCompiler.h"
 #include "runtime/CritSec.h"
 #include "runtime/Globals.h"
 
@@ -86,6 +87,8 @@ private:
     std::map<int, std::shared_ptr<CResData>> m_resources;
     std::map<std::int64_t, std::shared_ptr<CStringPtrList>> m_tables;
     std::map<int, std::shared_ptr<boost::wregex>> m_regexes;
+    // What the expressions of the document being loaded may still cost.
+    CRegexBudget m_regexBudget;
     std::wstring m_helpLanguage;
     std::wstring m_appName;
     std::wstring m_secondName;

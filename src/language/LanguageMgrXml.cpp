@@ -53,6 +53,7 @@ HRESULT CLanguageMgr::LoadXml(const std::string& xml)
         const HRESULT loaded = CatchAndReport([&] {
             const CQXCritSecLock lock(&m_lock);
             m_resources.clear();
+            m_regexBudget = CRegexBudget();
             if (root) {
                 LoadTranslation(*root);
             }
@@ -153,7 +154,7 @@ void CLanguageMgr::CompileResRegex(int index, std::string_view utf8, std::string
 {
     std::wstring pattern;
     AppendWide(pattern, utf8);
-    m_regexes.insert_or_assign(index, CompileRegex(pattern, caseAttribute.starts_with('1')));
+    m_regexes.insert_or_assign(index, CompileRegex(pattern, caseAttribute.starts_with('1'), &m_regexBudget));
 }
 
 std::shared_ptr<CLanguageMgr::CResData> CLanguageMgr::GetOrCreateResData(int id)

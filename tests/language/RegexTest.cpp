@@ -94,16 +94,23 @@ std::string Words(int count, const std::string& before, const std::string& after
     return result;
 }
 
+// The language must not lose an entry to the guard that Boost compiles quickly, whatever syntax it uses.
 TEST_F(LanguageRegex, WhatATranslatorWritesCompilesEvenWhenItIsLong)
 {
     const std::string patterns[] = {
+        R"([[(]\s*(\d+)\s*[])])",
+        R"(^[[{]\s*(\w+)\s*[]}]\s*=\s*(.*)$)",
+        R"((?x) \b [A-Z] \w* \b)",
+        R"((?x) ^ (\d{4}) - (\d{2}) - (\d{2}) $  # ISO date)",
+        R"(\Q(?x)\E[a-z]+)",
+        Repeated(R"((?:\s*,\s*[A-Za-z]+)?)", 40),
+        Repeated(R"((?:[,;]\s*\w+)?)", 20),
+        "^\\s*(?:" + Words(500, "", "") + ")(?:[-,;]\\s*(?:" + Words(500, "", "") + "))*$",
         "^(a|b|c|d)(e|f|g|h)(i|j|k|l)(m|n|o|p)(q|r|s|t)(u|v|w|x)(y|z|0|1)?$",
         Words(170, "\\b", "\\b"),
-        "^\\s*(?:" + Words(500, "", "") + ")(?:[,;]\\s*(?:" + Words(500, "", "") + "))*$",
         "(?:(?:" + Words(200, "", "") + ")\\s*)+",
         Repeated("(?:one|two|three|four)?", 40) + Repeated("(a|b)*", 60),
-        R"((\d{1,2})[./-](\d{1,2})[./-](\d{2,4}|\d{2}))",
-        "^[[:alpha:]][[:alnum:]_ -]{0,250}$|^colou?r(?:s|ed)?\\b",
+        R"(^[[:alpha:]][[:alnum:]_ -]{0,250}$|^colou?r(?:s|ed)?\b)",
         R"((?&lt;=USD|EUR)\d+(?:[.,]\d\d)?(?=\s|$))",
         "(?:" + Repeated("(a|)", 100) + ")*",
         std::string("(?i:stra\xc3\x9f") + R"(e)|(?-i)[^\]\[(){}|]+)",
@@ -112,6 +119,13 @@ TEST_F(LanguageRegex, WhatATranslatorWritesCompilesEvenWhenItIsLong)
         Words(400, "", "$"),
         Words(400, "\\&lt;", "\\&gt;"),
         "(?&lt;=" + Words(200, "", "") + ")x",
+        R"(^(?&lt;year&gt;\d{4})-(?&lt;month&gt;\d\d)-(?&apos;day&apos;\d\d)$)",
+        R"((?&lt;paren&gt;\((?:[^()]++|(?&amp;paren))*\)))",
+        R"(^(?(?=\d)\d{3}-\d{4}|[A-Z]{3})$)",
+        R"([[:&lt;:]]word[[:&gt;:]]|[[=e=]]|[[.hyphen.]])",
+        R"((?#a comment with ( and [)colou?r)",
+        Repeated("()", 1000) + "(?1)",
+        Repeated("(?:", 150) + "a" + Repeated(")", 150),
     };
     OnSmallStack([&] {
         for (const std::string& pattern : patterns) {
@@ -124,21 +138,20 @@ TEST_F(LanguageRegex, WhatATranslatorWritesCompilesEvenWhenItIsLong)
 TEST_F(LanguageRegex, APatternThatWouldStallOrOverflowTheCompilerIsRefused)
 {
     const std::string patterns[] = {
-        Repeated("(?:", 399) + "a" + Repeated(")", 399),
         Repeated("$", 1000),
         Repeated("\\&gt;", 1000),
         "(?:(?:" + Words(1000, "", "") + ")\\s*)+",
         "(?:" + Repeated("(|)", 40) + ")*",
         "(?:" + Repeated("(||)", 14) + ")+",
         "(?&lt;=" + Repeated("(a|b|c|d)", 14) + ")",
-        // Boost's analysis of a look-behind recurses for each of its alternatives; this many overflowed a
-        // small stack in another build of Boost.
         "(?&lt;=" + Repeated("a|", 10000) + "a)",
         "(?(?&lt;!" + Repeated("\\Qa\\E|", 10000) + "a)x|y)",
-        "()(?:" + Repeated("(?(1))", 45) + ")*",
-        // Quoting, sets and free spacing hide nothing.
+        // With a recursion, Boost scans the whole machine at the end of every group.
+        Repeated("()", 40000) + "(?1)",
+        // Quoting, sets, comments and free spacing hide nothing.
         R"((?&lt;=\Q)\E[)]\))" + Repeated("(a|b|c|d)", 14) + ")",
         "(?&lt;=[[.].])]" + Repeated("(a|b|c|d)", 14) + ")",
+        "(?#)(?:" + Repeated("(|)", 40) + ")*",
         "(?x)(?:" + Repeated("( | )", 40) + ")*",
         "(?:" + Repeated("(?i)(?:|)", 40) + ")*",
     };
@@ -147,6 +160,33 @@ TEST_F(LanguageRegex, APatternThatWouldStallOrOverflowTheCompilerIsRefused)
             EXPECT_EQ(LoadPattern(pattern), CP_E_STD_EXCEPTION) << pattern.substr(0, 40);
         }
     });
+}
+
+// Each pattern alone compiles in some tens of milliseconds; a document of many would hold its loader for
+// long.
+TEST_F(LanguageRegex, ADocumentStopsAtThePatternThatWouldSpendItsBudget)
+{
+    std::string costly = "(?:";
+    for (int i = 0; i < 300; ++i) {
+        costly +=
+            (i ? "|[a-" : "[a-") + std::string(1, static_cast<char>('b' + i % 24)) + "]" + std::to_string(i);
+    }
+    costly += ")+";
+    constexpr int kCopies = 30;
+    std::string menus;
+    for (int id = 1; id <= kCopies; ++id) {
+        menus += "<menu id='" + std::to_string(id) + "'><res id='1' regex='" + costly + "'/></menu>";
+    }
+
+    EXPECT_EQ(language->LoadXml(Document(menus)), CP_E_STD_EXCEPTION);
+    int loaded = 0;
+    while (loaded < kCopies && !Text(loaded + 1, 1).empty()) {
+        ++loaded;
+    }
+    EXPECT_GT(loaded, 1);
+    EXPECT_LT(loaded, kCopies);
+    EXPECT_EQ(language->LoadXml(Document(menus.substr(0, menus.find("<menu id='2'")))), S_OK)
+        << "the next document has a budget of its own";
 }
 
 } // namespace

@@ -275,7 +275,7 @@ TEST(BuiltDocuments, AReplacedMultiDocumentKeepsADocumentThatCannotTakeItsPart)
     EXPECT_EQ(behind->GetInt(L"Nested", L"n", 0), 2);
 }
 
-TEST_F(BuiltConfigLib, ALanguageWithLongAlternationsLoadsWhole)
+TEST_F(BuiltConfigLib, ALanguageOfOrdinaryPatternsLoadsWhole)
 {
     std::string words;
     for (int i = 0; i < 170; ++i) {
@@ -285,7 +285,11 @@ TEST_F(BuiltConfigLib, ALanguageWithLongAlternationsLoadsWhole)
                "<translation><string id='2'>"
                "<res id='1' regex='^(a|b|c|d)(e|f|g|h)(i|j|k|l)(m|n|o|p)(q|r|s|t)(u|v|w|x)(y|z|0|1)?$'/>"
                "<res id='2' regex='" +
-                   words + "'/><res id='3' text='Suchen'/></string></translation>");
+                   words +
+                   "'/>"
+                   R"(<res id='4' regex='[[(]\s*(\d+)\s*[])]'/>)"
+                   R"(<res id='5' regex='(?x) ^ (\d{4}) - (\d{2}) - (\d{2}) $  # ISO date'/>)"
+                   "<res id='3' text='Suchen'/></string></translation>");
     LoadBuiltDll();
 
     std::shared_ptr<RES::ILanguageMgr> language;
@@ -294,6 +298,30 @@ TEST_F(BuiltConfigLib, ALanguageWithLongAlternationsLoadsWhole)
     const auto regexes = language->GetRegexMgr();
     EXPECT_TRUE(boost::regex_match(std::wstring(L"AFKNSW"), *regexes->GetRegex(1)));
     EXPECT_TRUE(boost::regex_search(std::wstring(L"the 169word here"), *regexes->GetRegex(2)));
+    EXPECT_TRUE(boost::regex_match(std::wstring(L"[ 42 )"), *regexes->GetRegex(4)));
+    EXPECT_TRUE(boost::regex_match(std::wstring(L"2026-12-30"), *regexes->GetRegex(5)));
+}
+
+// Boost takes seconds over this pattern, and the entry point would hold every process that loads the library.
+TEST_F(BuiltConfigLib, ALanguageStopsAtAPatternThatWouldStallItsLoading)
+{
+    std::string groups;
+    for (int i = 0; i < 40000; ++i) {
+        groups += "()";
+    }
+    WriteBytes(InSandbox(LR"(app\config\lang-de.xml)"),
+               "<translation><dialog id='1'><res id='1' text='before'/></dialog>"
+               "<dialog id='2'><res id='1' regex='" +
+                   groups +
+                   "(?1)'/></dialog>"
+                   "<dialog id='3'><res id='1' text='after'/></dialog></translation>");
+    LoadBuiltDll();
+
+    std::shared_ptr<RES::ILanguageMgr> language;
+    EXPECT_TRUE(FAILED(EXPORTED(LoadLanguageMgr)(&language, LoadMain(), L"lang-de.xml")));
+    ASSERT_EQ(EXPORTED(GetLanguageMgr)(&language), S_OK);
+    EXPECT_EQ(language->GetString(1, 1, RES::kNoOverrideTable), std::wstring(L"before"));
+    EXPECT_EQ(language->GetString(3, 1, RES::kNoOverrideTable), std::wstring());
 }
 
 TEST_F(BuiltConfigLib, TheExportsAreSafeAfterCleanUpAndTheLibraryStartsAgain)

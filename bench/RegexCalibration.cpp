@@ -1,0 +1,345 @@
+// Checks the regex guard against Boost on this machine: each costly family of patterns grows step by step,
+// and each row gives the guard's estimate, Boost's own compile time and stack, the time of the guarded
+// compile and its verdict. Ordinary patterns follow, then a document of many costly patterns against its
+// budget.
+
+#include "language/RegexCompiler.h"
+#include "language/RegexCost.h"
+#include "language/RegexMachine.h"
+
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Boost is not run where the estimate says it would take longer than this.
+constexpr double kLongestMeasuredMs = 6000;
+
+std::wstring Repeated(const std::wstring& text, int count)
+{
+    std::wstring result;
+    for (int i = 0; i < count; ++i) {
+        result += text;
+    }
+    return result;
+}
+
+// Words of one length, as a look-behind needs them.
+std::wstring Words(int count, const std::wstring& before = L"", const std::wstring& after = L"")
+{
+    std::wstring result;
+    for (int i = 100; i < 100 + count; ++i) {
+        result.append(i > 100 ? L"|" : L"")
+            .append(before)
+            .append(L"word")
+            .append(std::to_wstring(i))
+            .append(after);
+    }
+    return result;
+}
+
+double NowMs()
+{
+    LARGE_INTEGER now;
+    LARGE_INTEGER frequency;
+    QueryPerformanceCounter(&now);
+    QueryPerformanceFrequency(&frequency);
+    return static_cast<double>(now.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
+}
+
+// The median of several runs when they are quick, one run otherwise.
+double TimeMs(const std::function<void()>& work)
+{
+    std::vector<double> runs;
+    double total = 0;
+    while (runs.size() < 7 && (runs.empty() || total < 200)) {
+        const double start = NowMs();
+        work();
+        runs.push_back(NowMs() - start);
+        total += runs.back();
+    }
+    std::ranges::sort(runs);
+    return runs[runs.size() / 2];
+}
+
+// The deepest that `work` goes into the stack, on a thread whose stack below this frame is painted first.
+std::size_t StackBytes(const std::function<void()>& work)
+{
+    struct Context {
+        const std::function<void()>* work;
+        std::size_t used;
+    } context{&work, 0};
+    const auto run = [](void* argument) -> DWORD {
+        auto& probe = *static_cast<Context*>(argument);
+        constexpr std::size_t kSpan = std::size_t{6} << 20;
+        constexpr std::size_t kOwnFrame = std::size_t{16} * 1024;
+        volatile char* top = static_cast<volatile char*>(__builtin_frame_address(0));
+        for (std::size_t offset = 4096; offset < kSpan; offset += 4096) {
+            top[-static_cast<std::ptrdiff_t>(offset)] = 0; // page by page, past the guard page
+        }
+        char* low = const_cast<char*>(top) - kSpan + 4096;
+        std::memset(low, 0xcd, kSpan - 4096 - kOwnFrame);
+        try {
+            (*probe.work)();
+        } catch (...) {
+        }
+        const char* touched = low;
+        while (touched < top && *touched == static_cast<char>(0xcd)) {
+            ++touched;
+        }
+        probe.used = static_cast<std::size_t>(const_cast<const char*>(top) - touched);
+        return 0;
+    };
+    HANDLE thread = CreateThread(nullptr, std::size_t{16} << 20, run, &context,
+                                 STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr);
+    WaitForSingleObject(thread, INFINITE);
+    CloseHandle(thread);
+    return context.used;
+}
+
+struct Estimate {
+    double ms = 0;
+    std::size_t stackBytes = 0;
+    const char* note = "";
+};
+
+// Counted well past the limits, on a stack large enough for that.
+Estimate EstimateOf(const std::wstring& pattern)
+{
+    constexpr double kUncapped = 60e9;
+    constexpr std::size_t kUncappedStack = std::size_t{4} << 20;
+    Estimate estimate;
+    StackBytes([&] {
+        try {
+            const RegexMachine machine = ReadRegexMachine(
+                pattern, boost::wregex::perl | boost::wregex::collate | boost::wregex::icase);
+            const RegexCost cost = EstimateRegexCost(machine, pattern.size(), kUncapped, kUncappedStack);
+            estimate.ms = cost.nanoseconds / 1e6;
+            estimate.stackBytes = cost.stackBytes;
+            estimate.note = cost.fails                                                         ? "fails"
+                            : cost.nanoseconds > kUncapped || cost.stackBytes > kUncappedStack ? "capped"
+                                                                                               : "";
+        } catch (const boost::regex_error& error) {
+            estimate.note =
+                error.code() == boost::regex_constants::error_complexity ? "parse too deep" : "malformed";
+        }
+    });
+    return estimate;
+}
+
+void Row(const char* family, int size, const std::wstring& pattern)
+{
+    const Estimate estimate = EstimateOf(pattern);
+    const auto compile = [&] {
+        const boost::wregex compiled(pattern,
+                                     boost::wregex::perl | boost::wregex::collate | boost::wregex::icase);
+    };
+    std::string boostMs = "not run";
+    std::string boostStack;
+    if (estimate.ms < kLongestMeasuredMs && std::strcmp(estimate.note, "capped") != 0) {
+        char text[32];
+        double ms = 0;
+        StackBytes([&] {
+            ms = TimeMs([&] {
+                try {
+                    compile();
+                } catch (const boost::regex_error&) {
+                }
+            });
+        });
+        std::snprintf(text, sizeof text, "%.3f", ms);
+        boostMs = text;
+        std::snprintf(text, sizeof text, "%zu", StackBytes(compile) / 1024);
+        boostStack = text;
+    }
+    const char* verdict = "accepted";
+    const double guardedMs = TimeMs([&] {
+        try {
+            CompileRegex(pattern, /*caseSensitive=*/false);
+        } catch (const boost::regex_error& error) {
+            verdict = error.code() == boost::regex_constants::error_complexity ? "refused" : "malformed";
+        }
+    });
+    const std::size_t guardedStack = StackBytes([&] { CompileRegex(pattern, /*caseSensitive=*/false); });
+    std::printf("| %-44s | %6d | %10.3f | %10s | %7zu | %7s | %9.3f | %7zu | %-9s %s\n", family, size,
+                estimate.ms, boostMs.c_str(), estimate.stackBytes / 1024, boostStack.c_str(), guardedMs,
+                guardedStack / 1024, verdict, estimate.note);
+}
+
+struct Family {
+    const char* name;
+    std::vector<int> sizes;
+    std::function<std::wstring(int)> make;
+};
+
+void Header(const char* title)
+{
+    std::printf("\n%s\n\n", title);
+    std::printf("| %-44s | %6s | %10s | %10s | %7s | %7s | %9s | %7s | verdict\n", "pattern", "size",
+                "estimate ms", "Boost ms", "est. KB", "stack KB", "guarded ms", "its KB");
+    std::printf("|%s|%s|%s|%s|%s|%s|%s|%s|---\n", std::string(46, '-').c_str(), std::string(8, '-').c_str(),
+                std::string(12, '-').c_str(), std::string(12, '-').c_str(), std::string(9, '-').c_str(),
+                std::string(9, '-').c_str(), std::string(11, '-').c_str(), std::string(9, '-').c_str());
+}
+
+void CostlyFamilies()
+{
+    const Family families[] = {
+        {"nested groups (?:(?:...a...))",
+         {25, 50, 75, 100, 150, 200, 399},
+         [](int n) { return Repeated(L"(?:", n) + L"a" + Repeated(L")", n); }},
+        {"nested capturing groups ((...a...))",
+         {25, 50, 100, 200},
+         [](int n) { return Repeated(L"(", n) + L"a" + Repeated(L")", n); }},
+        {"$ repeated", {100, 300, 1000, 3000, 10000}, [](int n) { return Repeated(L"$", n); }},
+        {"\\< repeated", {100, 300, 1000, 3000}, [](int n) { return Repeated(L"\\<", n); }},
+        {"(?:(||)...)+",
+         {8, 10, 12, 14, 16, 18},
+         [](int n) { return L"(?:" + Repeated(L"(||)", n) + L")+"; }},
+        {"(?:(|)...)*", {10, 14, 18, 22, 26, 40}, [](int n) { return L"(?:" + Repeated(L"(|)", n) + L")*"; }},
+        {"(?:(a|)...)*",
+         {25, 50, 100, 200, 400},
+         [](int n) { return L"(?:" + Repeated(L"(a|)", n) + L")*"; }},
+        {"(?<=(a|b|c|d)...)",
+         {6, 8, 10, 12, 14},
+         [](int n) { return L"(?<=" + Repeated(L"(a|b|c|d)", n) + L")"; }},
+        {"(?<=a|a|...a)",
+         {1000, 3000, 10000, 30000},
+         [](int n) { return L"(?<=" + Repeated(L"a|", n) + L"a)"; }},
+        {"(?<=word|...) look-behind over words",
+         {100, 300, 1000, 3000},
+         [](int n) { return L"(?<=" + Words(n) + L")x"; }},
+        {"()... then (?1)",
+         {1000, 3000, 10000, 20000, 40000},
+         [](int n) { return Repeated(L"()", n) + L"(?1)"; }},
+        {"(a)(?1)(?1)... subroutine calls",
+         {100, 1000, 3000, 10000},
+         [](int n) { return L"(a)" + Repeated(L"(?1)", n); }},
+        {"(?:[a-z]x|...)+ sets with a range",
+         {100, 300, 700, 1000, 2000},
+         [](int n) {
+             std::wstring result = L"(?:";
+             for (int i = 0; i < n; ++i) {
+                 result += (i ? L"|[a-" : L"[a-") + std::wstring(1, static_cast<wchar_t>(L'b' + i % 24)) +
+                           L"]" + std::to_wstring(i);
+             }
+             return result + L")+";
+         }},
+        {"[a-b...] one set of many ranges, repeated",
+         {100, 1000, 10000},
+         [](int n) { return L"(?:" + Repeated(L"[" + Repeated(L"a-b", n) + L"]x|", 10) + L"y)+"; }},
+        {"(?<nK>a)... named groups",
+         {1000, 3000, 10000},
+         [](int n) {
+             std::wstring result;
+             for (int i = 0; i < n; ++i) {
+                 result += L"(?<n" + std::to_wstring(i) + L">a)";
+             }
+             return result;
+         }},
+        {"words repeated after \\s*: (?:(?:w|...)\\s*)+",
+         {200, 500, 1000, 3000},
+         [](int n) { return L"(?:(?:" + Words(n) + L")\\s*)+"; }},
+        {"(?-i) word list, [-,;]\\s*, list: case kept",
+         {500, 3000},
+         [](int n) { return L"(?-i)^\\s*(?:" + Words(n) + L")(?:[-,;]\\s*(?:" + Words(n) + L"))*$"; }},
+        {"word list, then [-,;]\\s* and the list again",
+         {100, 500, 1000, 3000},
+         [](int n) { return L"^\\s*(?:" + Words(n) + L")(?:[-,;]\\s*(?:" + Words(n) + L"))*$"; }},
+        {"optional groups (?:\\s*,\\s*[A-Za-z]+)?",
+         {40, 100, 200, 400},
+         [](int n) { return Repeated(L"(?:\\s*,\\s*[A-Za-z]+)?", n); }},
+        {"a pattern of plain letters",
+         {10000, 30000, 100000, 100001},
+         [](int n) { return std::wstring(static_cast<std::size_t>(n), L'a'); }},
+    };
+    Header("Costly families");
+    for (const Family& family : families) {
+        for (const int size : family.sizes) {
+            Row(family.name, size, family.make(size));
+        }
+    }
+}
+
+void OrdinaryPatterns()
+{
+    const std::wstring patterns[] = {
+        LR"([[(]\s*(\d+)\s*[])])",
+        LR"(^[[{]\s*(\w+)\s*[]}]\s*=\s*(.*)$)",
+        LR"((?x) \b [A-Z] \w* \b)",
+        LR"((?x) ^ (\d{4}) - (\d{2}) - (\d{2}) $  # ISO date)",
+        LR"(\Q(?x)\E[a-z]+)",
+        Repeated(LR"((?:\s*,\s*[A-Za-z]+)?)", 40),
+        Repeated(LR"((?:[,;]\s*\w+)?)", 20),
+        L"^\\s*(?:" + Words(500) + L")(?:[-,;]\\s*(?:" + Words(500) + L"))*$",
+        L"^(a|b|c|d)(e|f|g|h)(i|j|k|l)(m|n|o|p)(q|r|s|t)(u|v|w|x)(y|z|0|1)?$",
+        Words(170, L"\\b", L"\\b"),
+        L"(?:(?:" + Words(200) + L")\\s*)+",
+        Repeated(L"(?:one|two|three|four)?", 40) + Repeated(L"(a|b)*", 60),
+        LR"((\d{1,2})[./-](\d{1,2})[./-](\d{2,4}|\d{2}))",
+        LR"(^[[:alpha:]][[:alnum:]_ -]{0,250}$|^colou?r(?:s|ed)?\b)",
+        LR"((?<=USD|EUR)\d+(?:[.,]\d\d)?(?=\s|$))",
+        L"(?:" + Repeated(L"(a|)", 100) + L")*",
+        LR"((?i:straße)|(?-i)[^\]\[(){}|]+)",
+        L"a*" + Repeated(L"(b*|c?|\\R*)", 60),
+        Words(200, L"<", L">"),
+        Words(400, L"", L"$"),
+        Words(400, L"\\<", L"\\>"),
+        L"(?<=" + Words(200) + L")x",
+        LR"(^(?<year>\d{4})-(?<month>\d\d)-(?<day>\d\d)$)",
+        LR"((?<paren>\((?:[^()]++|(?&paren))*\)))",
+        LR"(^(?:(?:25[0-5]|2[0-4]\d|1?\d?\d)\.){3}(?:25[0-5]|2[0-4]\d|1?\d?\d)$)",
+        LR"(^[\w.+-]+@[\w-]+(?:\.[\w-]+)+$)",
+        LR"(^(?(?=\d)\d{3}-\d{4}|[A-Z]{3})$)",
+        LR"([[:<:]]word[[:>:]]|[[=e=]]|[[.hyphen.]])",
+        LR"((?#a comment)colou?r)",
+        LR"(\b(?:https?|ftp)://[^\s/$.?#].[^\s]*\b)",
+    };
+    Header("Ordinary patterns");
+    for (std::size_t i = 0; i < std::size(patterns); ++i) {
+        Row(("#" + std::to_string(i + 1)).c_str(), static_cast<int>(patterns[i].size()), patterns[i]);
+    }
+}
+
+// Copies of the slowest kind of pattern that is accepted, in one document, until its budget is spent.
+void DocumentBudget()
+{
+    std::wstring pattern = L"(?:";
+    for (int i = 0; i < 400; ++i) {
+        pattern += (i ? L"|[a-" : L"[a-") + std::wstring(1, static_cast<wchar_t>(L'b' + i % 24)) + L"]" +
+                   std::to_wstring(i);
+    }
+    pattern += L")+";
+    CRegexBudget budget;
+    int accepted = 0;
+    const double start = NowMs();
+    try {
+        for (; accepted < 1000; ++accepted) {
+            CompileRegex(pattern, /*caseSensitive=*/false, &budget);
+        }
+    } catch (const boost::regex_error&) {
+    }
+    std::printf("\nOne document of copies of a pattern estimated at %.1f ms: %d compiled, %.0f ms in all.\n",
+                EstimateOf(pattern).ms, accepted, NowMs() - start);
+}
+
+} // namespace
+
+int main()
+{
+    try {
+        CostlyFamilies();
+        OrdinaryPatterns();
+        DocumentBudget();
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "%s\n", error.what());
+        return 1;
+    }
+    return 0;
+}

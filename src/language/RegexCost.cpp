@@ -1,0 +1,506 @@
+#include "language/RegexCost.h"
+
+#include "runtime/ScopeExit.h"
+
+#include <algorithm>
+#include <unordered_map>
+#include <utility>
+
+// Boost compiles in three steps. Parsing is linear in the pattern. The analysis then builds, for every
+// alternative and repeat, the set of characters that can start each of its branches, by walking the machine
+// from there until a character is consumed; its walks pass through groups, anchors and branches that consume
+// nothing, and where they meet a repeat or an alternative whose set is not yet known they walk each branch in
+// turn. Each look-behind is measured by a walk that follows every combination of its alternatives. The
+// counts below follow those walks state by state; each price was measured with the user's collation, by the
+// calibration program in bench/.
+
+namespace {
+
+using Kind = RegexState::Kind;
+
+// Parsing, and the copy of the states that a compilation makes.
+constexpr double kParsePerCharacterNs = 60;
+// Boost keeps the names of groups sorted, moving each new one down into place; the machine does not tell
+// which groups have names, so each pair of groups counts.
+constexpr double kPerPairOfGroupsNs = 0.42;
+// Each state that a walk passes, and each that Boost scans for the target of a recursion.
+constexpr double kPerStateNs = 4;
+constexpr double kPerStateScannedNs = 1.4;
+// Each walk that starts, with its copy of the recursion marks when the pattern recurses.
+constexpr double kPerWalkNs = 50;
+constexpr double kPerGroupCopiedNs = 1;
+// Filling the 256 entries of a start map, or copying another's.
+constexpr double kPerMapFillNs = 60;
+// A literal or a set tests the 256 characters that a map holds, each folded to lower case first when case is
+// ignored; a set may compare each with its single characters, the collation key of each with its ranges or
+// the primary key with its equivalence classes, and classify each.
+constexpr double kMapEntries = 256;
+constexpr double kPerFoldNs = 40;
+constexpr double kPerCompareNs = 8;
+constexpr double kPerCollationKeyNs = 400;
+constexpr double kPerKeyCompareNs = 20;
+constexpr double kPerClassificationNs = 10;
+// A word edge classifies the 256 characters.
+constexpr double kPerWordEdgeNs = 2800;
+
+// The stack that one level of each recursive walk takes in Boost.
+constexpr std::size_t kStartMapFrameBytes = 288;
+constexpr std::size_t kBackstepFrameBytes = 64;
+
+// Boost keeps one bit for each repeat that a walk has entered; those beyond them count as entered.
+constexpr int kRepeatBits = 64;
+
+class Analysis {
+public:
+    Analysis(const RegexMachine& machine, double limitNs, std::size_t limitStackBytes)
+        : m_machine(machine), m_states(machine.states), m_limitNs(limitNs),
+          m_limitStackBytes(limitStackBytes), m_mapped(m_states.size(), false)
+    {}
+
+    RegexCost Run(std::size_t patternLength)
+    {
+        m_cost.stackBytes = m_machine.parseStackBytes;
+        const auto groups = static_cast<double>(m_machine.groups);
+        Charge(static_cast<double>(patternLength) * kParsePerCharacterNs +
+               groups * groups * kPerPairOfGroupsNs + static_cast<double>(m_states.size()) * kPerStateNs);
+        if (m_machine.hasRecursions) {
+            FindRecursionTargets();
+        }
+        MapAll();
+        return m_cost;
+    }
+
+private:
+    // Each of these stops the count: every walk returns at once.
+    void Charge(double ns)
+    {
+        m_cost.nanoseconds += ns;
+        m_stopped = m_stopped || m_cost.nanoseconds > m_limitNs;
+    }
+
+    void Descend(std::size_t depth, std::size_t frameBytes)
+    {
+        m_cost.stackBytes = std::max(m_cost.stackBytes, depth * frameBytes);
+        m_stopped = m_stopped || m_cost.stackBytes > m_limitStackBytes;
+    }
+
+    // Compiling throws here.
+    void Fail()
+    {
+        m_cost.fails = true;
+        m_stopped = true;
+    }
+
+    // Boost looks for each recursion's group from the first state on, then for a repeat within it.
+    void FindRecursionTargets()
+    {
+        m_firstRecursionInto.assign(m_machine.groups + 1, -1);
+        for (std::size_t i = m_states.size(); i-- > 0;) {
+            if (m_states[i].kind == Kind::Recursion && m_states[i].target >= 0) {
+                m_firstRecursionInto[static_cast<std::size_t>(Group(m_states[i].target))] =
+                    static_cast<int>(i);
+            }
+        }
+        for (const RegexState& state : m_states) {
+            if (m_stopped || state.kind != Kind::Recursion) {
+                continue;
+            }
+            if (state.target < 0) {
+                Charge(static_cast<double>(m_states.size()) * kPerStateScannedNs);
+                Fail();
+                return;
+            }
+            double scanned = state.target;
+            for (int at = m_states[static_cast<std::size_t>(state.target)].next; at >= 0; ++scanned) {
+                const RegexState& inner = m_states[static_cast<std::size_t>(at)];
+                if (inner.kind == Kind::Repeat ||
+                    (inner.kind == Kind::EndMark && inner.group == Group(state.target))) {
+                    break;
+                }
+                at = inner.next;
+            }
+            Charge(scanned * kPerStateScannedNs);
+        }
+    }
+
+    int Group(int startMark) const { return m_states[static_cast<std::size_t>(startMark)].group; }
+
+    // Look-behinds first, in order; then every alternative and repeat, the last first, and the whole.
+    void MapAll()
+    {
+        // Each with whether case is ignored where it stands.
+        std::vector<std::pair<int, bool>> branchPoints;
+        m_caseless = m_machine.caseless;
+        for (int at = 0; at >= 0 && !m_stopped; at = m_states[static_cast<std::size_t>(at)].next) {
+            const RegexState& state = m_states[static_cast<std::size_t>(at)];
+            if (state.kind == Kind::ToggleCase) {
+                m_caseless = state.caseless;
+            } else if (state.kind == Kind::Alternative || state.kind == Kind::Repeat) {
+                branchPoints.emplace_back(at, m_caseless);
+            } else if (state.kind == Kind::Backstep) {
+                const Backward walked = Backstep(state.next);
+                Charge(walked.states * kPerStateNs);
+                Descend(walked.levels, kBackstepFrameBytes);
+                if (walked.width < 0 && !m_stopped) {
+                    Fail();
+                }
+            }
+        }
+        for (auto point = branchPoints.rbegin(); point != branchPoints.rend() && !m_stopped; ++point) {
+            const RegexState& state = m_states[static_cast<std::size_t>(point->first)];
+            m_mapping = point->first;
+            m_caseless = point->second;
+            StartWalk();
+            Walk(state.next, /*map=*/true, 1);
+            StartWalk();
+            Walk(state.target, /*map=*/true, 1);
+        }
+        m_mapping = -1;
+        m_caseless = m_machine.caseless;
+        StartWalk();
+        Walk(0, /*map=*/true, 1);
+    }
+
+    void StartWalk()
+    {
+        m_enteredRepeats = 0;
+        if (m_machine.hasRecursions) {
+            m_recursions.assign(m_machine.groups + 1, 0);
+            Charge(static_cast<double>(m_machine.groups) * kPerGroupCopiedNs);
+        }
+    }
+
+    // The map being built learns something.
+    void Fill(bool map, double ns)
+    {
+        if (map) {
+            Charge(ns);
+            if (m_mapping >= 0) {
+                m_mapped[static_cast<std::size_t>(m_mapping)] = true;
+            }
+        }
+    }
+
+    static double LiteralNs(bool caseless) { return kMapEntries * (caseless ? kPerFoldNs : kPerCompareNs); }
+
+    static double SetNs(const RegexState& set, bool caseless)
+    {
+        if (!set.singleton) {
+            return kPerMapFillNs;
+        }
+        const double fold = caseless ? kPerFoldNs : kPerCompareNs;
+        double test = fold * (1 + set.singles);
+        if (set.ranges > 0) {
+            test += kPerCollationKeyNs + set.ranges * kPerKeyCompareNs;
+        }
+        if (set.equivalents > 0) {
+            test += kPerCollationKeyNs + set.equivalents * kPerKeyCompareNs;
+        }
+        if (set.hasClasses) {
+            test += kPerClassificationNs;
+        }
+        return kMapEntries * test;
+    }
+
+    bool Entered(const RegexState& repeat) const
+    {
+        return repeat.repeatId >= kRepeatBits || (m_enteredRepeats >> repeat.repeatId & 1U) != 0;
+    }
+
+    // From `at` until a character is consumed; `map` tells whether the walk still fills a map.
+    void Walk(int at, bool map, std::size_t depth)
+    {
+        Descend(depth, kStartMapFrameBytes);
+        Charge(kPerWalkNs + static_cast<double>(m_recursions.size()) * kPerGroupCopiedNs);
+        // Each walk gives back the marks of the recursions that it entered.
+        const ScopeExit restore([this, saved = m_recursions]() mutable { m_recursions.swap(saved); });
+        bool caseless = m_caseless;
+        int afterJump = 1;
+        int recursionStart = -1;
+        int recursionGroup = 0;
+        int recursionRestart = -1;
+        while (at >= 0 && !m_stopped) {
+            Charge(kPerStateNs);
+            const RegexState& state = m_states[static_cast<std::size_t>(at)];
+            switch (state.kind) {
+            case Kind::ToggleCase:
+                caseless = state.caseless;
+                at = state.next;
+                break;
+            case Kind::Literal:
+                Fill(map, LiteralNs(caseless));
+                return;
+            case Kind::EndLine:
+                Fill(map, kPerMapFillNs);
+                Walk(state.next, /*map=*/false, depth + 1);
+                return;
+            case Kind::Recursion: {
+                recursionGroup = Group(state.target);
+                auto& seen = m_recursions[static_cast<std::size_t>(recursionGroup)];
+                if ((seen & 1U) != 0) {
+                    Fail(); // an endless recursion
+                    return;
+                }
+                seen |= 1U;
+                if (recursionStart < 0) {
+                    recursionStart = at;
+                    recursionRestart = state.next;
+                    at = state.target;
+                    break;
+                }
+                Fill(map, kPerMapFillNs);
+                return;
+            }
+            case Kind::Backref:
+            case Kind::Wild:
+            case Kind::Accept:
+            case Kind::Match:
+                Fill(map, kPerMapFillNs);
+                return;
+            case Kind::WordStart:
+            case Kind::WordEnd:
+                Walk(state.next, map, depth + 1);
+                Fill(map, kPerWordEdgeNs);
+                return;
+            case Kind::BufferEnd:
+                return;
+            case Kind::Set:
+                Fill(map, SetNs(state, caseless));
+                return;
+            case Kind::SoftBufferEnd:
+                Fill(map, 0);
+                return;
+            case Kind::Jump:
+                at = state.target;
+                afterJump = -1;
+                break;
+            case Kind::Alternative:
+            case Kind::Repeat:
+                BranchPoint(at, state, map, depth, afterJump == 0);
+                return;
+            case Kind::EndMark:
+                if (state.group < 0) {
+                    Fill(map, kPerMapFillNs);
+                    return;
+                }
+                if (recursionStart >= 0 && recursionGroup != 0 && recursionGroup == state.group) {
+                    recursionStart = -1;
+                    at = recursionRestart;
+                    break;
+                }
+                if (m_machine.hasRecursions && state.group != 0) {
+                    EndOfRecursedGroup(state.group, map, depth);
+                }
+                at = state.next;
+                break;
+            case Kind::Commit:
+                Fill(map, kPerMapFillNs);
+                at = state.next;
+                break;
+            case Kind::StartMark:
+                at = state.group == kIndependentGroup ? m_states[static_cast<std::size_t>(state.next)].next
+                                                      : state.next;
+                break;
+            default:
+                at = state.next;
+            }
+            ++afterJump;
+        }
+    }
+
+    void BranchPoint(int at, const RegexState& state, bool map, std::size_t depth, bool rightAfterJump)
+    {
+        if (m_mapped[static_cast<std::size_t>(at)]) {
+            Fill(map, kPerMapFillNs);
+            return;
+        }
+        if (state.kind == Kind::Repeat) {
+            if (Entered(state)) {
+                Fill(map, kPerMapFillNs);
+                return;
+            }
+            if (state.repeatId <= kRepeatBits) {
+                m_enteredRepeats |= std::uint64_t{1} << (state.repeatId % kRepeatBits);
+            }
+        }
+        Walk(state.next, map, depth + 1);
+        if (!m_stopped && (state.kind == Kind::Alternative || state.min == 0 || rightAfterJump)) {
+            Walk(state.target, map, depth + 1);
+        }
+    }
+
+    // Boost looks through the whole machine for a recursion into the group that ends here, and walks on
+    // from there once.
+    void EndOfRecursedGroup(int group, bool map, std::size_t depth)
+    {
+        const int recursion = m_firstRecursionInto[static_cast<std::size_t>(group)];
+        Charge(static_cast<double>(recursion >= 0 ? static_cast<std::size_t>(recursion) : m_states.size()) *
+               kPerStateScannedNs);
+        if (recursion >= 0) {
+            auto& seen = m_recursions[static_cast<std::size_t>(group)];
+            if ((seen & 2U) == 0) {
+                seen |= 2U;
+                Walk(m_states[static_cast<std::size_t>(recursion)].next, map, depth + 1);
+            }
+        }
+    }
+
+    // Boost measures a look-behind by walking from its start to its end, and at each alternative it walks
+    // both branches to the end: every combination of them. What a walk from one state passes depends on
+    // nothing else, so each is counted once here, without a recursion of our own.
+    struct Backward {
+        int width = -1; // below 0 when what the look-behind holds has no fixed width
+        double states = 0;
+        std::size_t levels = 1; // of Boost's recursion
+        bool started = false;
+        bool done = false;
+    };
+
+    Backward Backstep(int start)
+    {
+        struct Pending {
+            explicit Pending(int start) : at(start) {}
+            int at;
+            // The walk up to the alternative that splits it, if any.
+            Backward stretch;
+            int split = -1;
+            bool walked = false;
+        };
+        std::vector<Pending> pending{Pending(start)};
+        while (!pending.empty() && !m_stopped) {
+            Pending& top = pending.back();
+            Backward& result = m_backsteps[top.at];
+            if (result.done) {
+                pending.pop_back();
+                continue;
+            }
+            if (!top.walked) {
+                top.split = WalkToSplit(top.at, top.stretch);
+                top.walked = true;
+                result.started = true;
+            }
+            if (top.split < 0) {
+                result = top.stretch;
+                result.done = true;
+                pending.pop_back();
+                continue;
+            }
+            const RegexState& split = m_states[static_cast<std::size_t>(top.split)];
+            const Backward& first = m_backsteps[split.next];
+            const Backward& second = m_backsteps[split.target];
+            if (!first.done || !second.done) {
+                const int next = first.done ? split.target : split.next;
+                // A walk that leads back into itself would never end in Boost either.
+                m_stopped = m_stopped || m_backsteps[next].started;
+                pending.emplace_back(next);
+                continue;
+            }
+            const bool same = first.width >= 0 && first.width == second.width;
+            result = {.width = same ? top.stretch.width + first.width : -1,
+                      .states = top.stretch.states + 1 + first.states + second.states,
+                      .levels = 1 + std::max(first.levels, second.levels),
+                      .done = true};
+            pending.pop_back();
+        }
+        return m_backsteps[start];
+    }
+
+    // Walks on from `at` while the walk does not split; gives the alternative that splits it, or -1.
+    int WalkToSplit(int at, Backward& walked)
+    {
+        walked.width = 0;
+        const auto end = [&](int width) {
+            walked.width = width;
+            return -1;
+        };
+        for (; at >= 0; ++walked.states) {
+            // Boost passes at least each state that this does.
+            m_stopped = m_stopped || ++m_backstepStates * kPerStateNs > m_limitNs;
+            if (m_stopped) {
+                return -1;
+            }
+            const RegexState& state = m_states[static_cast<std::size_t>(at)];
+            switch (state.kind) {
+            case Kind::StartMark:
+                if (state.group == kLookAhead || state.group == kLookBehind) {
+                    const RegexState& jump = m_states[static_cast<std::size_t>(state.next)];
+                    at = m_states[static_cast<std::size_t>(jump.target)].next;
+                    continue;
+                }
+                if (state.group == kIndependentGroup) {
+                    at = m_states[static_cast<std::size_t>(state.next)].next;
+                    continue;
+                }
+                break;
+            case Kind::EndMark:
+                if (state.group == kLookAhead || state.group == kLookBehind) {
+                    return -1;
+                }
+                break;
+            case Kind::Literal:
+                walked.width += static_cast<int>(state.length);
+                break;
+            case Kind::Wild:
+                ++walked.width;
+                break;
+            case Kind::Set:
+                if (!state.singleton) {
+                    return end(-1);
+                }
+                ++walked.width;
+                break;
+            case Kind::Repeat:
+                if (!state.repeatsOneState || state.min != state.max ||
+                    state.min > static_cast<std::size_t>(kMaxWidth - walked.width)) {
+                    return end(-1);
+                }
+                walked.width += static_cast<int>(state.min);
+                at = state.target;
+                continue;
+            case Kind::Backref:
+            case Kind::Combining:
+            case Kind::Backstep:
+                return end(-1);
+            case Kind::Jump:
+                at = state.target;
+                continue;
+            case Kind::Alternative:
+                return at;
+            default:
+                break;
+            }
+            at = state.next;
+        }
+        return end(-1);
+    }
+
+    // Boost's numbers for groups that are not marked.
+    static constexpr int kLookAhead = -1;
+    static constexpr int kLookBehind = -2;
+    static constexpr int kIndependentGroup = -3;
+    static constexpr int kMaxWidth = 0x7fffffff;
+
+    const RegexMachine& m_machine;
+    const std::vector<RegexState>& m_states;
+    const double m_limitNs;
+    const std::size_t m_limitStackBytes;
+    RegexCost m_cost;
+    bool m_stopped = false;
+    // Which alternatives and repeats know their map, and the one whose map is being built.
+    std::vector<bool> m_mapped;
+    int m_mapping = -1;
+    bool m_caseless = false;
+    std::uint64_t m_enteredRepeats = 0;
+    std::vector<unsigned char> m_recursions;
+    std::vector<int> m_firstRecursionInto;
+    std::unordered_map<int, Backward> m_backsteps;
+    double m_backstepStates = 0;
+};
+
+} // namespace
+
+RegexCost EstimateRegexCost(const RegexMachine& machine, std::size_t patternLength, double limitNanoseconds,
+                            std::size_t limitStackBytes)
+{
+    return Analysis(machine, limitNanoseconds, limitStackBytes).Run(patternLength);
+}

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "language/RegexMachine.h"
+
+#include <cstddef>
+
+/// What compiling a pattern costs Boost, as far as it was counted.
+struct RegexCost {
+    /// Estimated time, in nanoseconds; above the limit given when counting stopped there.
+    double nanoseconds = 0;
+    /// The deepest that parsing or analysis goes into the stack.
+    std::size_t stackBytes = 0;
+    /// The analysis stops on an error of the pattern, which compiling will throw; counted up to there.
+    bool fails = false;
+};
+
+/// Follows Boost's analysis of the machine step by step, and charges each step what it costs Boost. Stops as
+/// soon as the time passes `limitNanoseconds` or the stack passes `limitStackBytes`, so that counting a
+/// costly pattern takes no longer than compiling one at the limit.
+RegexCost EstimateRegexCost(const RegexMachine& machine, std::size_t patternLength, double limitNanoseconds,
+                            std::size_t limitStackBytes);

@@ -1,0 +1,186 @@
+#include "language/RegexMachine.h"
+
+#include <algorithm>
+
+// Boost parses a pattern and analyses the result in one call. Compiling with traits of our own, which differ
+// from the user's in nothing but their type, lets us take the machine from between the two steps: for these
+// traits alone, the step that ends the parse hands over the states instead of analysing them.
+
+namespace {
+
+class MachineReader : public boost::wregex::traits_type {
+public:
+    // Boost makes its traits at the start of each compilation.
+    MachineReader() : m_stackTop(static_cast<const char*>(__builtin_frame_address(0))) {}
+
+    // The parser asks this of every character, at each depth of its recursion.
+    boost::regex_constants::syntax_type syntax_type(wchar_t c) const
+    {
+        const auto* here = static_cast<const char*>(__builtin_frame_address(0));
+        const auto depth = static_cast<std::size_t>(std::max<std::ptrdiff_t>(m_stackTop - here, 0));
+        machine.parseStackBytes = std::max(machine.parseStackBytes, depth);
+        if (depth > kMaxRegexStackBytes) {
+            throw boost::regex_error("The expression nests too deeply.",
+                                     boost::regex_constants::error_complexity);
+        }
+        return boost::wregex::traits_type::syntax_type(c);
+    }
+
+    mutable RegexMachine machine;
+
+private:
+    const char* m_stackTop;
+};
+
+} // namespace
+
+namespace boost::BOOST_REGEX_DETAIL_NS {
+
+template <>
+void basic_regex_creator<wchar_t, MachineReader>::finalize(const wchar_t* /*first*/, const wchar_t* /*last*/)
+{
+    if (m_pdata->m_status != 0) {
+        return;
+    }
+    append_state(syntax_element_match);
+    m_pdata->m_first_state = static_cast<re_syntax_base*>(m_pdata->m_data.data());
+    fixup_pointers(m_pdata->m_first_state);
+
+    // The states lie one after another in the order of their next links.
+    std::vector<const re_syntax_base*> addresses;
+    for (const re_syntax_base* state = m_pdata->m_first_state; state != nullptr; state = state->next.p) {
+        addresses.push_back(state);
+    }
+    const auto indexOf = [&](const re_syntax_base* state) {
+        const auto found = std::ranges::lower_bound(addresses, state);
+        return found != addresses.end() && *found == state ? static_cast<int>(found - addresses.begin()) : -1;
+    };
+
+    // Where a recursion enters: the first start of its group.
+    std::vector<int> groupStarts(m_pdata->m_mark_count, -1);
+    for (std::size_t i = addresses.size(); i-- > 0;) {
+        if (addresses[i]->type == syntax_element_startmark) {
+            const int group = static_cast<const re_brace*>(addresses[i])->index;
+            if (group >= 0 && static_cast<std::size_t>(group) < groupStarts.size()) {
+                groupStarts[static_cast<std::size_t>(group)] = static_cast<int>(i);
+            }
+        }
+    }
+
+    RegexMachine& machine = m_traits.machine;
+    machine.groups = m_pdata->m_mark_count;
+    machine.hasRecursions = m_has_recursions;
+    machine.caseless = (m_pdata->m_flags & regex_constants::icase) != 0;
+    machine.states.resize(addresses.size());
+    using Kind = RegexState::Kind;
+    using Set = re_set_long<MachineReader::char_class_type>;
+    for (std::size_t i = 0; i < addresses.size(); ++i) {
+        auto* state = const_cast<re_syntax_base*>(addresses[i]);
+        RegexState& out = machine.states[i];
+        out.next = indexOf(state->next.p);
+        switch (state->type) {
+        case syntax_element_startmark:
+            out.kind = Kind::StartMark;
+            out.group = static_cast<re_brace*>(state)->index;
+            break;
+        case syntax_element_endmark:
+            out.kind = Kind::EndMark;
+            out.group = static_cast<re_brace*>(state)->index;
+            break;
+        case syntax_element_literal:
+            out.kind = Kind::Literal;
+            out.length = static_cast<re_literal*>(state)->length;
+            break;
+        case syntax_element_end_line:
+            out.kind = Kind::EndLine;
+            break;
+        case syntax_element_wild:
+            out.kind = Kind::Wild;
+            break;
+        case syntax_element_match:
+            out.kind = Kind::Match;
+            break;
+        case syntax_element_word_start:
+            out.kind = Kind::WordStart;
+            break;
+        case syntax_element_word_end:
+            out.kind = Kind::WordEnd;
+            break;
+        case syntax_element_buffer_end:
+            out.kind = Kind::BufferEnd;
+            break;
+        case syntax_element_soft_buffer_end:
+            out.kind = Kind::SoftBufferEnd;
+            break;
+        case syntax_element_backref:
+            out.kind = Kind::Backref;
+            break;
+        case syntax_element_combining:
+            out.kind = Kind::Combining;
+            break;
+        case syntax_element_long_set: {
+            const auto* set = static_cast<Set*>(state);
+            out.kind = Kind::Set;
+            out.singleton = set->singleton;
+            out.hasClasses = set->cclasses != 0 || set->cnclasses != 0;
+            out.singles = set->csingles;
+            out.ranges = set->cranges;
+            out.equivalents = set->cequivalents;
+            break;
+        }
+        case syntax_element_jump:
+            out.kind = Kind::Jump;
+            out.target = indexOf(static_cast<re_jump*>(state)->alt.p);
+            break;
+        case syntax_element_alt:
+            out.kind = Kind::Alternative;
+            out.target = indexOf(static_cast<re_jump*>(state)->alt.p);
+            break;
+        case syntax_element_rep: {
+            const auto* repeat = static_cast<re_repeat*>(state);
+            out.kind = Kind::Repeat;
+            out.target = indexOf(repeat->alt.p);
+            out.min = repeat->min;
+            out.max = repeat->max;
+            out.repeatId = repeat->state_id;
+            out.repeatsOneState = get_repeat_type(state) != syntax_element_rep;
+            break;
+        }
+        case syntax_element_backstep:
+            out.kind = Kind::Backstep;
+            break;
+        case syntax_element_toggle_case:
+            out.kind = Kind::ToggleCase;
+            out.caseless = static_cast<re_case*>(state)->icase;
+            break;
+        case syntax_element_recurse: {
+            out.kind = Kind::Recursion;
+            std::ptrdiff_t group = static_cast<re_jump*>(state)->alt.i;
+            if (group >= hash_value_mask) {
+                group = m_pdata->get_id(static_cast<int>(group));
+            }
+            if (group >= 0 && static_cast<std::size_t>(group) < groupStarts.size()) {
+                out.target = groupStarts[static_cast<std::size_t>(group)];
+            }
+            break;
+        }
+        case syntax_element_accept:
+            out.kind = Kind::Accept;
+            break;
+        case syntax_element_commit:
+            out.kind = Kind::Commit;
+            break;
+        default:
+            out.kind = Kind::Other;
+        }
+    }
+}
+
+} // namespace boost::BOOST_REGEX_DETAIL_NS
+
+RegexMachine ReadRegexMachine(std::wstring_view pattern, boost::wregex::flag_type flags)
+{
+    const boost::basic_regex<wchar_t, MachineReader> reader(pattern.data(), pattern.data() + pattern.size(),
+                                                            flags);
+    return std::move(reader.get_traits().machine);
+}
