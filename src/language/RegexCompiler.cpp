@@ -7,15 +7,17 @@
 
 // Before Boost compiles a pattern, its own parser reads it, and the estimate follows Boost's analysis of what
 // it read (language/RegexCost.cpp). The limits keep the slowest pattern accepted well within what a person
-// waits for, and the deepest within a thread of 256 KB.
+// waits for, and the deepest within a thread of 256 KB (kMaxRegexStackBytes). The calibration program in
+// bench/ shows the estimates beside Boost's own times; they agree within a factor of two.
 
 namespace {
 
-// Parsing is linear, but is done twice: to read the pattern and to compile it.
+// The pattern is read before anything is estimated; this bounds that reading to some milliseconds, and the
+// states it makes to some megabytes.
 constexpr std::size_t kMaxPatternLength = 100'000;
-// One pattern; the estimate is within a factor of two of what Boost takes.
+// One pattern: so that one that Boost compiles in 20 ms is always accepted, and one of 150 ms never.
 constexpr double kMaxPatternNs = 60e6;
-// A document's patterns together.
+// A document's patterns together, so that no document takes a second.
 constexpr double kMaxDocumentNs = 400e6;
 
 [[noreturn]] void ThrowTooComplex()
