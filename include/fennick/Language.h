@@ -27,6 +27,8 @@ public:
     /// Loads a UTF-8 language document. It replaces all dialogs and menus, and the string tables that it
     /// defines. After a failure the manager holds what was read up to it.
     virtual HRESULT LoadXml(const std::string& xml) = 0;
+    /// Refuses, unread, a file larger than a configuration file may be (10,485,759 bytes), with
+    /// HRESULT_FROM_WIN32(ERROR_FILE_TOO_LARGE).
     virtual HRESULT LoadFromFile(const std::wstring& path) = 0;
     /// The path last given to LoadFromFile, whether or not it loaded.
     virtual std::wstring GetFileName() = 0;

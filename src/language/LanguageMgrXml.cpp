@@ -6,6 +6,7 @@
 #include "language/TextMarkup.h"
 #include "runtime/Encoding.h"
 #include "runtime/Errors.h"
+#include "runtime/Files.h"
 #include "runtime/Text.h"
 #include "runtime/Xml.h"
 #include "stream/FileStream.h"
@@ -36,6 +37,14 @@ HRESULT CLanguageMgr::LoadFromFile(const std::wstring& path)
         }
         std::shared_ptr<INTERNAL_IFC::IFileStream> file;
         ThrowIfFailed(OpenFileStreamForRead(path, /*resolveShortcut=*/TRUE, &file), L"Opening xml file");
+        // The main configuration may name any file, and this is read while the process's loader waits.
+        std::uint64_t size = 0;
+        ThrowIfFailed(GetStreamSize(file.get(), &size), L"Getting xml file size");
+        if (size > kMaxConfigFileSize) {
+            ThrowUserError(HRESULT_FROM_WIN32(ERROR_FILE_TOO_LARGE),
+                           L"Invalid language file size - load aborted. File:" + path + L" Size:" +
+                               std::to_wstring(size));
+        }
         std::string xml;
         ThrowIfFailed(ReadStreamToString(file.get(), xml), L"Reading Xml file");
         ThrowIfFailed(LoadXml(xml), L"Loading language xml");

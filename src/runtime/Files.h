@@ -18,6 +18,10 @@ inline constexpr DWORD kShareReadWrite = FILE_SHARE_READ | FILE_SHARE_WRITE;
 /// The most that is ever read into memory at once: 500 MiB.
 inline constexpr std::uint64_t kMaxWholeFileSize = 0x1F400000;
 
+/// The largest configuration or language file that is read, here and in the suite's other programs; nothing
+/// larger is saved.
+inline constexpr std::uint64_t kMaxConfigFileSize = 0x9FFFFF;
+
 /// CreateFileW; the owner is empty after a failure.
 UniqueHandle OpenFileHandle(const std::wstring& path, DWORD access, DWORD share, DWORD disposition,
                             DWORD attributes = FILE_ATTRIBUTE_NORMAL,

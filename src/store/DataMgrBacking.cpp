@@ -12,8 +12,6 @@
 
 namespace {
 
-// What the readers accept, here and in the suite's other programs; nothing larger may be saved.
-constexpr std::size_t kMaxFileSize = 0x9FFFFF;
 constexpr std::size_t kMaxRegistryLength = 0x20000; // In characters, with the terminator.
 
 struct FileContent {
@@ -26,7 +24,7 @@ FileContent ReadFileContent(const std::wstring& path)
     FileContent content;
     const UniqueHandle file = OpenFileHandle(path, GENERIC_READ, kShareReadWrite, OPEN_EXISTING);
     ThrowUnless(file && QueryFileSize(file.Get(), &content.size), CP_E_OPEN, L"Could not read config file");
-    if (content.size <= kMaxFileSize) {
+    if (content.size <= kMaxConfigFileSize) {
         ThrowUnless(ReadUpTo(file.Get(), static_cast<DWORD>(content.size), &content.text) &&
                         content.text.size() == content.size,
                     CP_E_SHORT_READ, L"Config file read failed");
@@ -139,7 +137,7 @@ HRESULT CDataMgr::SaveToFile(const std::wstring& path)
         const CQXCritSecLock lock(&m_lock);
         ThrowIfNamesCannotBeRead();
         const std::string text = GetXml();
-        ThrowIfTooLarge(text.size(), kMaxFileSize, path);
+        ThrowIfTooLarge(text.size(), kMaxConfigFileSize, path);
 
         const auto fileLock = LockFileMutex(path);
         ReplaceConfigFile(path, text);
@@ -221,7 +219,7 @@ HRESULT CDataMgr::ReadConfigFile(IfUnread ifUnread)
         const FileContent content = ReadFileContent(m_path);
         fileLock.reset();
 
-        if (content.size > kMaxFileSize) {
+        if (content.size > kMaxConfigFileSize) {
             LogUserError(CP_E_INVALID_DATA, L"Invalid config file size - load aborted. File:" + m_path +
                                                 L" Size:" + std::to_wstring(content.size));
         }

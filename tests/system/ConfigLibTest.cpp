@@ -324,6 +324,32 @@ TEST_F(BuiltConfigLib, ALanguageStopsAtAPatternThatWouldStallItsLoading)
     EXPECT_EQ(language->GetString(3, 1, RES::kNoOverrideTable), std::wstring());
 }
 
+// The main configuration may name any file, and the library reads it while the process's loader waits.
+TEST_F(BuiltConfigLib, ALanguageFileLargerThanAConfigurationFileIsRefusedUnread)
+{
+    constexpr std::size_t kLargestFile = 0x9FFFFF;
+    std::string text = R"(<translation><menu id="1"><res id="1" text="Datei"/></menu></translation>)";
+    text.resize(kLargestFile + 1, ' ');
+    const std::wstring path = WriteBytes(InSandbox(LR"(app\config\huge.xml)"), text);
+    WriteBytes(MainFile(),
+               R"(<cfg ver="2"><section name="Language"><File t="3">huge.xml</File></section></cfg>)");
+    LoadBuiltDll();
+
+    std::shared_ptr<RES::ILanguageMgr> language;
+    EXPORTED(GetLanguageMgr)(&language);
+    ASSERT_NE(language, nullptr);
+    EXPECT_FALSE(language->IsLoaded());
+    EXPECT_EQ(language->LoadFromFile(path), HRESULT_FROM_WIN32(ERROR_FILE_TOO_LARGE));
+    EXPECT_FALSE(language->IsLoaded());
+    EXPECT_THAT(AppLog(), testing::AllOf(HasSubstr("Invalid language file size - load aborted. File:"),
+                                         HasSubstr("huge.xml Size:10485760 . 0x800700df")));
+
+    text.resize(kLargestFile);
+    WriteBytes(path, text);
+    EXPECT_EQ(EXPORTED(LoadLanguageMgr)(&language, LoadMain(), L"lang-en.xml"), S_OK);
+    EXPECT_STREQ(language->GetString(1, 1, RES::kNoOverrideTable), L"Datei");
+}
+
 TEST_F(BuiltConfigLib, TheExportsAreSafeAfterCleanUpAndTheLibraryStartsAgain)
 {
     LoadBuiltDll();
