@@ -6,6 +6,7 @@
 #include "runtime/NamedMutex.h"
 #include "runtime/Paths.h"
 #include "runtime/Registry.h"
+#include "store/FileReplacement.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ void KeepDamagedFile(const std::wstring& path, std::uint64_t writeTimeSeen)
             if (QueryLastWriteTime(path) != writeTimeSeen) {
                 return S_FALSE;
             }
-            ThrowLastErrorUnless(CopyFileW(path.c_str(), copy.c_str(), FALSE), L"Copying damaged file");
+            CopyConfigFile(path, copy);
             return S_OK;
         },
         {ReportTo::Nowhere});

@@ -17,11 +17,15 @@ constexpr wchar_t kSideFileSuffix[] = L".saving";
 constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ENCRYPTED |
                                   FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
 
-// What the new file takes over from the old one.
-struct Original {
-    std::wstring path; // The target, if it is a symbolic link, which must stay one.
+// What a new file takes over from the one it replaces or copies.
+struct Looks {
     DWORD attributes = 0;
     std::vector<std::byte> security;
+};
+
+struct Original {
+    std::wstring path; // The target, if it is a symbolic link, which must stay one.
+    Looks looks;
 };
 
 [[noreturn]] void ThrowCannotOpen(const std::wstring& path)
@@ -65,11 +69,27 @@ bool Flush(HANDLE file)
            GetLastError() == ERROR_NOT_SUPPORTED;
 }
 
+// All of the file's attributes, and its access list.
+Looks LooksOf(HANDLE file)
+{
+    Looks looks;
+    if (BY_HANDLE_FILE_INFORMATION info{}; GetFileInformationByHandle(file, &info)) {
+        looks.attributes = info.dwFileAttributes;
+    }
+    DWORD size = 0;
+    GetKernelObjectSecurity(file, DACL_SECURITY_INFORMATION, nullptr, 0, &size);
+    looks.security.resize(size);
+    if (!GetKernelObjectSecurity(file, DACL_SECURITY_INFORMATION, looks.security.data(), size, &size)) {
+        looks.security.clear();
+    }
+    return looks;
+}
+
 // Renaming over a file asks for less than writing to it, so this is also where a read-only or locked file
 // fails.
 Original InspectOriginal(const std::wstring& path)
 {
-    Original original{path, 0, {}};
+    Original original{path, {}};
     UniqueHandle file;
     const auto open = [&] {
         file = OpenFileHandle(path, GENERIC_WRITE | FILE_READ_ATTRIBUTES, 0, OPEN_EXISTING);
@@ -82,25 +102,16 @@ Original InspectOriginal(const std::wstring& path)
         return original;
     }
 
-    BY_HANDLE_FILE_INFORMATION info{};
-    GetFileInformationByHandle(file.Get(), &info);
-    if (info.dwFileAttributes & FILE_ATTRIBUTE_READONLY) {
+    original.looks = LooksOf(file.Get());
+    if (original.looks.attributes & FILE_ATTRIBUTE_READONLY) {
         ThrowCannotOpen(path);
     }
-    original.attributes = info.dwFileAttributes & kKeptAttributes;
+    original.looks.attributes &= kKeptAttributes;
 
     std::wstring target(kLongestPath, L'\0');
     if (const DWORD length = GetFinalPathNameByHandleW(file.Get(), target.data(), kLongestPath, 0);
         length > 0 && length < kLongestPath) {
         original.path = target.substr(0, length);
-    }
-
-    DWORD size = 0;
-    GetKernelObjectSecurity(file.Get(), DACL_SECURITY_INFORMATION, nullptr, 0, &size);
-    original.security.resize(size);
-    if (!GetKernelObjectSecurity(file.Get(), DACL_SECURITY_INFORMATION, original.security.data(), size,
-                                 &size)) {
-        original.security.clear();
     }
     return original;
 }
@@ -123,17 +134,19 @@ bool RenameOver(HANDLE file, const std::wstring& target)
     });
 }
 
-// False, with nothing changed, where the folder takes no new file or the old one may not be replaced.
-bool WriteBesideAndRename(const std::wstring& path, std::string_view text)
+// The name `target` is given to a new file, whatever it stood for: a link or a hard link is replaced, never
+// written through. False, with nothing changed, where the folder takes no new file or the name may not be
+// replaced (a folder, for one). Failures name `path`, the caller's name for the file.
+bool WriteBesideAndRename(const std::wstring& target, Looks looks, std::string_view text,
+                          const std::wstring& path)
 {
-    Original original = InspectOriginal(path);
-    const std::wstring sidePath = original.path + kSideFileSuffix;
+    const std::wstring sidePath = target + kSideFileSuffix;
     DeleteFileW(sidePath.c_str());
 
-    SECURITY_ATTRIBUTES security{sizeof(security),
-                                 original.security.empty() ? nullptr : original.security.data(), FALSE};
+    SECURITY_ATTRIBUTES security{sizeof(security), looks.security.empty() ? nullptr : looks.security.data(),
+                                 FALSE};
     const UniqueHandle side = OpenFileHandle(sidePath, GENERIC_WRITE | DELETE, 0, CREATE_NEW,
-                                             original.attributes | FILE_ATTRIBUTE_ARCHIVE, &security);
+                                             looks.attributes | FILE_ATTRIBUTE_ARCHIVE, &security);
     if (!side) {
         CheckWrite(!IsDiskFull(GetLastError()), path);
         return false;
@@ -147,7 +160,7 @@ bool WriteBesideAndRename(const std::wstring& path, std::string_view text)
         }
     });
     CheckWrite(WriteAll(side.Get(), text) && Flush(side.Get()), path);
-    renamed = RenameOver(side.Get(), original.path);
+    renamed = RenameOver(side.Get(), target);
     CheckWrite(renamed || !IsDiskFull(GetLastError()), path);
     return renamed;
 }
@@ -186,7 +199,25 @@ void WriteInPlace(const std::wstring& path, std::string_view text)
 
 void ReplaceConfigFile(const std::wstring& path, std::string_view text)
 {
-    if (!WriteBesideAndRename(path, text)) {
+    const Original original = InspectOriginal(path);
+    if (!WriteBesideAndRename(original.path, original.looks, text, path)) {
         WriteInPlace(path, text);
+    }
+}
+
+void CopyConfigFile(const std::wstring& source, const std::wstring& copy)
+{
+    const UniqueHandle file = OpenFileHandle(source, GENERIC_READ, kShareReadWrite, OPEN_EXISTING);
+    std::uint64_t size = 0;
+    ThrowUnless(file && QueryFileSize(file.Get(), &size), CP_E_OPEN, L"Could not read config file");
+    ThrowUnless(size <= kMaxConfigFileSize, CP_E_INVALID_DATA, L"Checking config file size");
+    std::string bytes;
+    ThrowUnless(ReadUpTo(file.Get(), static_cast<DWORD>(size), &bytes) && bytes.size() == size,
+                CP_E_SHORT_READ, L"Config file read failed");
+
+    Looks looks = LooksOf(file.Get());
+    looks.attributes &= kKeptAttributes;
+    if (!WriteBesideAndRename(copy, looks, bytes, copy)) {
+        ThrowCannotOpen(copy);
     }
 }

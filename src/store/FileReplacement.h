@@ -9,3 +9,11 @@
 /// after a failure, a full disk or a kill at any moment the file holds the whole old text or the whole new
 /// one. Only where that cannot be done is the file written in place, which is still safe against a full disk.
 void ReplaceConfigFile(const std::wstring& path, std::string_view text);
+
+/// Copies a file, byte for byte, under the name `copy`, the way that a file is given a new text: whatever
+/// that name stood for, a link or a hard link included, is replaced by the new file, never written through,
+/// so that nothing outside the folder changes. A folder, or a link to one, is left as it is, and the copy
+/// then fails. The copy takes the source's attributes and access list. The caller holds the source's mutex.
+/// Throws CP_E_SAVE, and CP_E_OPEN, CP_E_SHORT_READ or CP_E_INVALID_DATA when the source cannot be read whole
+/// or is larger than a configuration file may be.
+void CopyConfigFile(const std::wstring& source, const std::wstring& copy);

@@ -26,18 +26,6 @@ std::wstring ProcessFolder()
     return folder;
 }
 
-// Runs one of the host's programs in the sandbox's folder. Wine gives no handle to wait for.
-void RunOnHost(const std::wstring& program, const std::wstring& arguments,
-               const std::function<bool()>& isDone)
-{
-    std::wstring command = program + L" " + arguments;
-    STARTUPINFOW startup{};
-    PROCESS_INFORMATION withoutHandles{};
-    CreateProcessW((LR"(Z:\bin\)" + program).c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                   InSandbox().c_str(), &startup, &withoutHandles);
-    Require(WaitUntil(isDone), "running a program of the host");
-}
-
 TEST(TempFolder, IsMadeOnceMarkedAndDeletedAtCleanUp)
 {
     const std::wstring folder = ProcessFolder();

@@ -156,6 +156,17 @@ std::vector<std::wstring> ListFolder(const std::wstring& path)
     return names;
 }
 
+void RunOnHost(const std::wstring& program, const std::wstring& arguments,
+               const std::function<bool()>& isDone)
+{
+    std::wstring command = program + L" " + arguments;
+    STARTUPINFOW startup{};
+    PROCESS_INFORMATION withoutHandles{};
+    CreateProcessW((LR"(Z:\bin\)" + program).c_str(), command.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                   InSandbox().c_str(), &startup, &withoutHandles);
+    Require(WaitUntil(isDone), "running a program of the host");
+}
+
 UniqueHandle HoldFile(const std::wstring& path, DWORD share)
 {
     UniqueHandle file(

@@ -8,6 +8,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,6 +43,11 @@ bool Exists(const std::wstring& path);
 
 /// The names in a folder, sorted.
 std::vector<std::wstring> ListFolder(const std::wstring& path);
+
+/// Runs one of the host's programs, such as "ln", in the sandbox's folder, and waits until `isDone` holds:
+/// Wine gives no handle to wait for. Wine can make neither a symbolic link nor a link to a folder itself.
+void RunOnHost(const std::wstring& program, const std::wstring& arguments,
+               const std::function<bool()>& isDone);
 
 /// Keeps a file open, so that others may do only what `share` allows.
 UniqueHandle HoldFile(const std::wstring& path, DWORD share = 0);

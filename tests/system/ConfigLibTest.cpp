@@ -10,6 +10,7 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <functional>
 
 using Config = std::shared_ptr<INTERNAL_IFC::IConfigDataMgr>;
 using testing::HasSubstr;
@@ -455,6 +456,53 @@ TEST_F(BuiltConfigLib, ADamagedFileIsKeptBesideWhatReplacesIt)
     EXPECT_EQ(count("The damaged configuration was kept as: "), 4 * 3);
     EXPECT_EQ(count("The damaged configuration could not be kept as: "), 4);
     EXPECT_EQ(count("msg.xml.bad"), 4);
+}
+
+// Whoever may write into the configuration folder chooses what stands under the copy's name. Wine deletes
+// what a link leads to, so only the host removes one.
+TEST_F(BuiltConfigLib, TheCopyOfADamagedFileReplacesALinkUnderItsNameAndNothingBehindIt)
+{
+    const std::string damage = "<html/>";
+    const std::wstring copy = MainFile() + L".bad";
+    const std::wstring hostCopy = L"appdata/Veltrane/Tobrisk/config/config_v9.xml.bad";
+    const auto isListed = [&] {
+        return std::ranges::count(ListFolder(InProfile(L"config")), L"config_v9.xml.bad");
+    };
+    const std::wstring outside = InSandbox(L"outside");
+    const std::wstring precious = outside + L"\\precious.xml";
+    const auto hostLink = [&](const std::wstring& target) {
+        return
+            [&, target] { RunOnHost(L"ln", L"-s ../../../../outside" + target + L" " + hostCopy, isListed); };
+    };
+    const std::pair<const char*, std::function<void()>> links[] = {
+        {"hard link", [&] { Require(CreateHardLinkW(copy.c_str(), precious.c_str(), nullptr), "linking"); }},
+        {"link to a file", hostLink(L"/precious.xml")},
+        {"dangling link",
+         [&] {
+             // Wine lists no dangling link.
+             const std::wstring target = WriteBytes(outside + L"\\created.xml", "");
+             hostLink(L"/created.xml")();
+             Require(DeleteFileW(target.c_str()), "deleting a file");
+         }},
+        {"link to a folder", hostLink(L"")},
+    };
+
+    LoadBuiltDll();
+    for (const auto& [kind, makeLink] : links) {
+        WriteBytes(precious, "precious");
+        WriteBytes(MainFile(), damage);
+        makeLink();
+        EXPECT_EQ(TabSize(LoadMain()), 4) << kind;
+
+        EXPECT_EQ(ReadBytes(precious), "precious") << kind;
+        EXPECT_THAT(ListFolder(outside), testing::ElementsAre(L"precious.xml")) << kind;
+        // A folder is not replaced, and nor is a link to one.
+        if (!(GetFileAttributesW(copy.c_str()) & FILE_ATTRIBUTE_DIRECTORY)) {
+            EXPECT_EQ(ReadBytes(copy), damage) << kind;
+        }
+        RunOnHost(L"rm", L"-f " + hostCopy, [&] { return !isListed(); });
+    }
+    EXPECT_THAT(AppLog(), HasSubstr(R"(could not be kept as: )"));
 }
 
 TEST_F(BuiltConfigLib, ADamagedFolderListInTheRegistryIsKeptBesideIt)
