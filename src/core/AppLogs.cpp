@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <string_view>
 
 namespace {
 
@@ -48,6 +49,27 @@ bool HoldsPathSyntax(const std::wstring& name)
     return name.find_first_of(L"\\/:") != std::wstring::npos;
 }
 
+// Windows opens these in any folder, in any letter case and with any extension, as devices.
+constexpr std::wstring_view kDeviceNames[] = {
+    L"CON",  L"PRN",  L"AUX",  L"NUL",       L"CONIN$",    L"CONOUT$", //
+    L"COM1", L"COM2", L"COM3", L"COM4",      L"COM5",      L"COM6",
+    L"COM7", L"COM8", L"COM9", L"COM\u00B9", L"COM\u00B2", L"COM\u00B3", //
+    L"LPT1", L"LPT2", L"LPT3", L"LPT4",      L"LPT5",      L"LPT6",
+    L"LPT7", L"LPT8", L"LPT9", L"LPT\u00B9", L"LPT\u00B2", L"LPT\u00B3",
+};
+
+bool IsDeviceName(std::wstring_view name)
+{
+    // Windows drops the dots and blanks that end a name, and the blanks before its extension.
+    name = name.substr(0, name.find_last_not_of(L". ") + 1);
+    std::wstring_view base = name.substr(0, name.find(L'.'));
+    base = base.substr(0, base.find_last_not_of(L' ') + 1);
+    return std::ranges::any_of(kDeviceNames, [&](std::wstring_view device) {
+        return CompareStringOrdinal(base.data(), static_cast<int>(base.size()), device.data(),
+                                    static_cast<int>(device.size()), TRUE) == CSTR_EQUAL;
+    });
+}
+
 bool DeleteOldLogs_IsAccessedBefore(std::uint64_t cutoff, const WIN32_FIND_DATAW& file)
 {
     return FileTimeToUInt64(file.ftLastAccessTime) <= cutoff;
@@ -66,7 +88,7 @@ std::shared_ptr<IQXLog> CONFIGLIB::GetLogFile(const std::wstring& name)
     CatchAndReport([&] {
         // Windows drops the dots and blanks that end a name, which leaves this folder or its parent.
         const bool isDotsOnly = !name.empty() && name.find_first_not_of(L". ") == std::wstring::npos;
-        if (HoldsPathSyntax(name) || isDotsOnly) {
+        if (HoldsPathSyntax(name) || isDotsOnly || IsDeviceName(name)) {
             ThrowStepError(E_INVALIDARG, L"Checking log file name " + name);
         }
         // When the folder is not to be had, the folder manager has said why.

@@ -34,6 +34,15 @@ std::string AppLog()
     return ReadBytes(InProfile(L"logs\\system_tests-app.log"));
 }
 
+int Count(std::string_view text, std::string_view part)
+{
+    int found = 0;
+    for (std::size_t at = text.find(part); at != std::string_view::npos; at = text.find(part, at + 1)) {
+        ++found;
+    }
+    return found;
+}
+
 Config LoadMain()
 {
     Config config;
@@ -398,6 +407,30 @@ TEST_F(BuiltConfigLib, ALogNamedOutsideTheLogFolderIsRefusedAndLogged)
                 testing::ElementsAre(L"a..b.log", L"search.log", L"system_tests-app.log"));
 }
 
+// Entries written to a device go nowhere, or to a console or a port.
+TEST_F(BuiltConfigLib, ALogNamedForADeviceIsRefusedAndLogged)
+{
+    LoadBuiltDll();
+    const wchar_t* const devices[] = {
+        L"CON",  L"nul",    L"Aux",      L"prn",     L"COM1",      L"com9",          L"LPT1",
+        L"lPt5", L"CONIN$", L"conout$",  L"aux.log", L"nul.log",   L"con.txt",       L"NUL.tar.gz",
+        L"nul ", L"nul...", L"con .log", L"nul. .",  L"COM\u00B9", L"lpt\u00B3.log", L"conin$.log",
+    };
+    for (const wchar_t* name : devices) {
+        EXPECT_EQ(EXPORTED(GetLogFile)(name), nullptr) << name;
+    }
+    EXPECT_EQ(Count(AppLog(), "Checking log file name "), std::ssize(devices));
+
+    for (const wchar_t* name : {L"console.log", L"nul_x.log", L"com10.log", L"lpt.log", L"auxiliary"}) {
+        const auto log = EXPORTED(GetLogFile)(name);
+        ASSERT_NE(log, nullptr) << name;
+        EXPECT_EQ(log->Log(L"kept"), S_OK);
+    }
+    EXPECT_THAT(ListFolder(InProfile(L"logs")),
+                testing::ElementsAre(L"auxiliary", L"com10.log", L"console.log", L"lpt.log", L"nul_x.log",
+                                     L"system_tests-app.log"));
+}
+
 TEST_F(BuiltConfigLib, ADamagedFileIsKeptBesideWhatReplacesIt)
 {
     std::string utf16 = "\xFF\xFE";
@@ -446,16 +479,9 @@ TEST_F(BuiltConfigLib, ADamagedFileIsKeptBesideWhatReplacesIt)
     }
 
     const std::string log = AppLog();
-    const auto count = [&](std::string_view text) {
-        int found = 0;
-        for (std::size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + 1)) {
-            ++found;
-        }
-        return found;
-    };
-    EXPECT_EQ(count("The damaged configuration was kept as: "), 4 * 3);
-    EXPECT_EQ(count("The damaged configuration could not be kept as: "), 4);
-    EXPECT_EQ(count("msg.xml.bad"), 4);
+    EXPECT_EQ(Count(log, "The damaged configuration was kept as: "), 4 * 3);
+    EXPECT_EQ(Count(log, "The damaged configuration could not be kept as: "), 4);
+    EXPECT_EQ(Count(log, "msg.xml.bad"), 4);
 }
 
 // Whoever may write into the configuration folder chooses what stands under the copy's name. Wine deletes
