@@ -119,7 +119,7 @@ Estimate EstimateOf(const std::wstring& pattern)
         try {
             const RegexMachine machine = ReadRegexMachine(
                 pattern, boost::wregex::perl | boost::wregex::collate | boost::wregex::icase);
-            const RegexCost cost = EstimateRegexCost(machine, pattern.size(), kUncapped, kUncappedStack);
+            const RegexCost cost = EstimateRegexCost(machine, kUncapped, kUncappedStack);
             estimate.ms = cost.nanoseconds / 1e6;
             estimate.stackBytes = cost.stackBytes;
             estimate.note = cost.fails                                                         ? "fails"
@@ -127,7 +127,7 @@ Estimate EstimateOf(const std::wstring& pattern)
                                                                                                : "";
         } catch (const boost::regex_error& error) {
             estimate.note =
-                error.code() == boost::regex_constants::error_complexity ? "parse too deep" : "malformed";
+                error.code() == boost::regex_constants::error_complexity ? "parse refused" : "malformed";
         }
     });
     return estimate;
@@ -255,6 +255,35 @@ void CostlyFamilies()
         {"optional groups (?:\\s*,\\s*[A-Za-z]+)?",
          {40, 100, 200, 400},
          [](int n) { return Repeated(L"(?:\\s*,\\s*[A-Za-z]+)?", n); }},
+        {"(?<=a|...|a then ^...) look-behind, long tail",
+         {1000, 3000, 9000},
+         [](int n) {
+             return L"(?<=(?:" + Repeated(L"a|", n - 1) + L"a)" + Repeated(L"^", 80'000 / n * 100) + L")";
+         }},
+        {"(?<=\\d{2^32}) then (?:(||)...)+",
+         {8, 10, 12, 14},
+         [](int n) { return L"(?<=\\d{4294967296})(?:" + Repeated(L"(||)", n) + L")+"; }},
+        {"(?:...(?: .* ... )*+...)*+ repeated nested groups",
+         {50, 100, 200, 397},
+         [](int n) { return Repeated(L"(?:", n) + Repeated(L".*", 48'000) + Repeated(L")*+", n); }},
+        {"((?:x)*y.....) then (?1)... recursions",
+         {1000, 3000, 12000},
+         [](int n) { return L"((?:x)*y" + Repeated(L".", 50'000) + L")" + Repeated(L"(?1)", n); }},
+        {"(?|(?<nK>)|...) names in a branch reset",
+         {1000, 3000, 9000},
+         [](int n) {
+             std::wstring result = L"(?|";
+             for (int i = 0; i < n; ++i) {
+                 result += (i ? L"|(?<n" : L"(?<n") + std::to_wstring(i) + L">)";
+             }
+             return result + L")";
+         }},
+        {"x[a-b...] one set of many ranges",
+         {1000, 10000, 33000},
+         [](int n) { return L"x[" + Repeated(L"a-b", n) + L"]"; }},
+        {"x[[=a=]...] one set of many equivalents",
+         {1000, 10000, 19000},
+         [](int n) { return L"x[" + Repeated(L"[=a=]", n) + L"]"; }},
         {"a pattern of plain letters",
          {10000, 30000, 100000, 100001},
          [](int n) { return std::wstring(static_cast<std::size_t>(n), L'a'); }},

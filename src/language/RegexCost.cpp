@@ -18,11 +18,6 @@ namespace {
 
 using Kind = RegexState::Kind;
 
-// Parsing, and the copy of the states that a compilation makes.
-constexpr double kParsePerCharacterNs = 60;
-// Boost keeps the names of groups sorted, moving each new one down into place; the machine does not tell
-// which groups have names, so each pair of groups counts.
-constexpr double kPerPairOfGroupsNs = 0.42;
 // Each state that a walk passes, and each that Boost scans for the target of a recursion.
 constexpr double kPerStateNs = 4;
 constexpr double kPerStateScannedNs = 1.4;
@@ -57,12 +52,15 @@ public:
           m_limitStackBytes(limitStackBytes), m_mapped(m_states.size(), false)
     {}
 
-    RegexCost Run(std::size_t patternLength)
+    RegexCost Run()
     {
         m_cost.stackBytes = m_machine.parseStackBytes;
-        const auto groups = static_cast<double>(m_machine.groups);
-        Charge(static_cast<double>(patternLength) * kParsePerCharacterNs +
-               groups * groups * kPerPairOfGroupsNs + static_cast<double>(m_states.size()) * kPerStateNs);
+        Charge(m_machine.parseNanoseconds + static_cast<double>(m_states.size()) * kPerStateNs);
+        // The parser took the collation key of each end of a range, and the primary key of each equivalence
+        // class.
+        for (const RegexState& state : m_states) {
+            Charge(2 * (state.ranges + state.equivalents) * kPerCollationKeyNs);
+        }
         if (m_machine.hasRecursions) {
             FindRecursionTargets();
         }
@@ -84,12 +82,8 @@ private:
         m_stopped = m_stopped || m_cost.stackBytes > m_limitStackBytes;
     }
 
-    // Compiling throws here.
-    void Fail()
-    {
-        m_cost.fails = true;
-        m_stopped = true;
-    }
+    // Compiling throws here. Counting goes on as if it did not, in case it does not.
+    void Fail() { m_cost.fails = true; }
 
     // Boost looks for each recursion's group from the first state on, then for a repeat within it.
     void FindRecursionTargets()
@@ -107,13 +101,14 @@ private:
             }
             if (state.target < 0) {
                 Charge(static_cast<double>(m_states.size()) * kPerStateScannedNs);
-                Fail();
-                return;
+                Fail(); // a recursion into a group that does not exist
+                continue;
             }
             double scanned = state.target;
             for (int at = m_states[static_cast<std::size_t>(state.target)].next; at >= 0; ++scanned) {
                 const RegexState& inner = m_states[static_cast<std::size_t>(at)];
-                if (inner.kind == Kind::Repeat ||
+                // Boost stops at a repeat that it numbered above 0, or at the group's end.
+                if ((inner.kind == Kind::Repeat && inner.repeatId != 0) ||
                     (inner.kind == Kind::EndMark && inner.group == Group(state.target))) {
                     break;
                 }
@@ -138,12 +133,11 @@ private:
             } else if (state.kind == Kind::Alternative || state.kind == Kind::Repeat) {
                 branchPoints.emplace_back(at, m_caseless);
             } else if (state.kind == Kind::Backstep) {
+                const double walkedBefore = m_cost.nanoseconds;
                 const Backward walked = Backstep(state.next);
-                Charge(walked.states * kPerStateNs);
+                // What this count passed itself is charged already.
+                Charge(std::max(0.0, walked.states * kPerStateNs - (m_cost.nanoseconds - walkedBefore)));
                 Descend(walked.levels, kBackstepFrameBytes);
-                if (walked.width < 0 && !m_stopped) {
-                    Fail();
-                }
             }
         }
         for (auto point = branchPoints.rbegin(); point != branchPoints.rend() && !m_stopped; ++point) {
@@ -235,6 +229,10 @@ private:
                 Walk(state.next, /*map=*/false, depth + 1);
                 return;
             case Kind::Recursion: {
+                if (state.target < 0) {
+                    Fill(map, kPerMapFillNs);
+                    return;
+                }
                 recursionGroup = Group(state.target);
                 auto& seen = m_recursions[static_cast<std::size_t>(recursionGroup)];
                 if ((seen & 1U) != 0) {
@@ -346,139 +344,90 @@ private:
     }
 
     // Boost measures a look-behind by walking from its start to its end, and at each alternative it walks
-    // both branches to the end: every combination of them. What a walk from one state passes depends on
-    // nothing else, so each is counted once here, without a recursion of our own.
+    // both branches to the end: every combination of them. What the walk passes from a state on depends on
+    // that state alone, so each state is counted once here, without a recursion of our own. Where the walk
+    // stops because the look-behind has no fixed width, Boost fails to compile; that counts as if it went on.
     struct Backward {
-        int width = -1; // below 0 when what the look-behind holds has no fixed width
         double states = 0;
         std::size_t levels = 1; // of Boost's recursion
-        bool started = false;
-        bool done = false;
     };
 
     Backward Backstep(int start)
     {
-        struct Pending {
-            explicit Pending(int start) : at(start) {}
-            int at;
-            // The walk up to the alternative that splits it, if any.
-            Backward stretch;
-            int split = -1;
-            bool walked = false;
-        };
-        std::vector<Pending> pending{Pending(start)};
+        std::vector<int> pending{start};
         while (!pending.empty() && !m_stopped) {
-            Pending& top = pending.back();
-            Backward& result = m_backsteps[top.at];
-            if (result.done) {
+            const int at = pending.back();
+            if (m_backsteps.contains(at)) {
                 pending.pop_back();
                 continue;
             }
-            if (!top.walked) {
-                top.split = WalkToSplit(top.at, top.stretch);
-                top.walked = true;
-                result.started = true;
-            }
-            if (top.split < 0) {
-                result = top.stretch;
-                result.done = true;
+            // Boost passes at least each state that this does.
+            Charge(kPerStateNs);
+            const auto [first, second] = BackwardSteps(at);
+            const auto firstDone = first < 0 ? m_backsteps.end() : m_backsteps.find(first);
+            const auto secondDone = second < 0 ? m_backsteps.end() : m_backsteps.find(second);
+            if (first >= 0 && firstDone == m_backsteps.end()) {
+                pending.push_back(first);
+            } else if (second >= 0 && secondDone == m_backsteps.end()) {
+                pending.push_back(second);
+            } else {
+                const Backward none{.states = 0, .levels = 0};
+                const Backward& one = first >= 0 ? firstDone->second : none;
+                const Backward& other = second >= 0 ? secondDone->second : none;
+                // Boost follows a jump or goes on within one level, and recurses into both branches.
+                m_backsteps[at] = {.states = 1 + one.states + other.states,
+                                   .levels = second >= 0 ? 1 + std::max(one.levels, other.levels)
+                                                         : std::max<std::size_t>(1, one.levels)};
                 pending.pop_back();
-                continue;
             }
-            const RegexState& split = m_states[static_cast<std::size_t>(top.split)];
-            const Backward& first = m_backsteps[split.next];
-            const Backward& second = m_backsteps[split.target];
-            if (!first.done || !second.done) {
-                const int next = first.done ? split.target : split.next;
-                // A walk that leads back into itself would never end in Boost either.
-                m_stopped = m_stopped || m_backsteps[next].started;
-                pending.emplace_back(next);
-                continue;
+            // A walk that came back to where it is would never end in Boost.
+            if (pending.size() > m_states.size()) {
+                Charge(m_limitNs);
             }
-            const bool same = first.width >= 0 && first.width == second.width;
-            result = {.width = same ? top.stretch.width + first.width : -1,
-                      .states = top.stretch.states + 1 + first.states + second.states,
-                      .levels = 1 + std::max(first.levels, second.levels),
-                      .done = true};
-            pending.pop_back();
         }
         return m_backsteps[start];
     }
 
-    // Walks on from `at` while the walk does not split; gives the alternative that splits it, or -1.
-    int WalkToSplit(int at, Backward& walked)
+    // Where Boost's walk goes from `at`: one state, both branches of an alternative, or none when it stops.
+    std::pair<int, int> BackwardSteps(int at) const
     {
-        walked.width = 0;
-        const auto end = [&](int width) {
-            walked.width = width;
-            return -1;
-        };
-        for (; at >= 0; ++walked.states) {
-            // Boost passes at least each state that this does.
-            m_stopped = m_stopped || ++m_backstepStates * kPerStateNs > m_limitNs;
-            if (m_stopped) {
-                return -1;
-            }
-            const RegexState& state = m_states[static_cast<std::size_t>(at)];
-            switch (state.kind) {
-            case Kind::StartMark:
-                if (state.group == kLookAhead || state.group == kLookBehind) {
-                    const RegexState& jump = m_states[static_cast<std::size_t>(state.next)];
-                    at = m_states[static_cast<std::size_t>(jump.target)].next;
-                    continue;
-                }
-                if (state.group == kIndependentGroup) {
-                    at = m_states[static_cast<std::size_t>(state.next)].next;
-                    continue;
-                }
-                break;
-            case Kind::EndMark:
-                if (state.group == kLookAhead || state.group == kLookBehind) {
-                    return -1;
-                }
-                break;
-            case Kind::Literal:
-                walked.width += static_cast<int>(state.length);
-                break;
-            case Kind::Wild:
-                ++walked.width;
-                break;
-            case Kind::Set:
-                if (!state.singleton) {
-                    return end(-1);
-                }
-                ++walked.width;
-                break;
-            case Kind::Repeat:
-                if (!state.repeatsOneState || state.min != state.max ||
-                    state.min > static_cast<std::size_t>(kMaxWidth - walked.width)) {
-                    return end(-1);
-                }
-                walked.width += static_cast<int>(state.min);
-                at = state.target;
-                continue;
-            case Kind::Backref:
-            case Kind::Combining:
-            case Kind::Backstep:
-                return end(-1);
-            case Kind::Jump:
-                at = state.target;
-                continue;
-            case Kind::Alternative:
-                return at;
-            default:
-                break;
-            }
-            at = state.next;
+        if (at < 0) {
+            return {-1, -1};
         }
-        return end(-1);
+        const RegexState& state = m_states[static_cast<std::size_t>(at)];
+        switch (state.kind) {
+        case Kind::StartMark:
+            if (state.group == kLookAhead || state.group == kLookBehind) {
+                const RegexState& jump = m_states[static_cast<std::size_t>(state.next)];
+                return {m_states[static_cast<std::size_t>(jump.target)].next, -1};
+            }
+            if (state.group == kIndependentGroup) {
+                return {m_states[static_cast<std::size_t>(state.next)].next, -1};
+            }
+            return {state.next, -1};
+        case Kind::EndMark:
+            return {state.group == kLookAhead || state.group == kLookBehind ? -1 : state.next, -1};
+        case Kind::Set:
+            return {state.singleton ? state.next : -1, -1};
+        case Kind::Repeat:
+            return {state.repeatsOneState && state.min == state.max ? state.target : -1, -1};
+        case Kind::Backref:
+        case Kind::Combining:
+        case Kind::Backstep:
+            return {-1, -1};
+        case Kind::Jump:
+            return {state.target, -1};
+        case Kind::Alternative:
+            return {state.next, state.target};
+        default:
+            return {state.next, -1};
+        }
     }
 
     // Boost's numbers for groups that are not marked.
     static constexpr int kLookAhead = -1;
     static constexpr int kLookBehind = -2;
     static constexpr int kIndependentGroup = -3;
-    static constexpr int kMaxWidth = 0x7fffffff;
 
     const RegexMachine& m_machine;
     const std::vector<RegexState>& m_states;
@@ -494,13 +443,11 @@ private:
     std::vector<unsigned char> m_recursions;
     std::vector<int> m_firstRecursionInto;
     std::unordered_map<int, Backward> m_backsteps;
-    double m_backstepStates = 0;
 };
 
 } // namespace
 
-RegexCost EstimateRegexCost(const RegexMachine& machine, std::size_t patternLength, double limitNanoseconds,
-                            std::size_t limitStackBytes)
+RegexCost EstimateRegexCost(const RegexMachine& machine, double limitNanoseconds, std::size_t limitStackBytes)
 {
-    return Analysis(machine, limitNanoseconds, limitStackBytes).Run(patternLength);
+    return Analysis(machine, limitNanoseconds, limitStackBytes).Run();
 }

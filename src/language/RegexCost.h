@@ -17,5 +17,5 @@ struct RegexCost {
 /// Follows Boost's analysis of the machine step by step, and charges each step what it costs Boost. Stops as
 /// soon as the time passes `limitNanoseconds` or the stack passes `limitStackBytes`, so that counting a
 /// costly pattern takes no longer than compiling one at the limit.
-RegexCost EstimateRegexCost(const RegexMachine& machine, std::size_t patternLength, double limitNanoseconds,
+RegexCost EstimateRegexCost(const RegexMachine& machine, double limitNanoseconds,
                             std::size_t limitStackBytes);

@@ -1,6 +1,7 @@
 #include "language/RegexMachine.h"
 
 #include <algorithm>
+#include <vector>
 
 // Boost parses a pattern and analyses the result in one call. Compiling with traits of our own, which differ
 // from the user's in nothing but their type, lets us take the machine from between the two steps: for these
@@ -8,28 +9,60 @@
 
 namespace {
 
+// Reading the pattern, and the copy of the states that the parser makes.
+constexpr double kPerCharacterNs = 60;
+// Boost keeps the names of groups sorted, moving each new one down into place. Each group may have a name.
+constexpr double kPerPairOfGroupsNs = 0.42;
+// A repeat of a group, or an alternative, is inserted before what it applies to, which moves all of that
+// along in memory: up to three times for a possessive repeat, at up to 180 bytes of states for a character.
+constexpr double kPerCharacterMovedNs = 30;
+
 class MachineReader : public boost::wregex::traits_type {
 public:
     // Boost makes its traits at the start of each compilation.
     MachineReader() : m_stackTop(static_cast<const char*>(__builtin_frame_address(0))) {}
 
-    // The parser asks this of every character, at each depth of its recursion.
+    // The parser asks this of every character, at each depth of its recursion, so the depth of the stack
+    // tells where a group begins and ends.
     boost::regex_constants::syntax_type syntax_type(wchar_t c) const
     {
+        const auto type = boost::wregex::traits_type::syntax_type(c);
         const auto* here = static_cast<const char*>(__builtin_frame_address(0));
+        ++m_characters;
+        m_groups += type == boost::regex_constants::syntax_open_mark ? 1 : 0;
+        // What a group held once the parser has left it is what a repeat after it would move.
+        while (!m_levels.empty() && here > m_levels.back().frame) {
+            m_moved += m_characters - m_levels.back().start;
+            m_levels.pop_back();
+        }
+        if (m_levels.empty() || here < m_levels.back().frame) {
+            m_levels.push_back({here, m_characters});
+        }
+
         const auto depth = static_cast<std::size_t>(std::max<std::ptrdiff_t>(m_stackTop - here, 0));
         machine.parseStackBytes = std::max(machine.parseStackBytes, depth);
-        if (depth > kMaxRegexStackBytes) {
-            throw boost::regex_error("The expression nests too deeply.",
+        machine.parseNanoseconds = m_characters * kPerCharacterNs + m_groups * m_groups * kPerPairOfGroupsNs +
+                                   m_moved * kPerCharacterMovedNs;
+        if (depth > kMaxRegexStackBytes || machine.parseNanoseconds > kMaxRegexNanoseconds) {
+            throw boost::regex_error("The expression is too complex.",
                                      boost::regex_constants::error_complexity);
         }
-        return boost::wregex::traits_type::syntax_type(c);
+        return type;
     }
 
     mutable RegexMachine machine;
 
 private:
+    struct Level {
+        const char* frame;
+        double start;
+    };
+
     const char* m_stackTop;
+    mutable double m_characters = 0;
+    mutable double m_groups = 0;
+    mutable double m_moved = 0;
+    mutable std::vector<Level> m_levels;
 };
 
 } // namespace

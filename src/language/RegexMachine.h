@@ -66,16 +66,20 @@ struct RegexMachine {
     bool hasRecursions = false;
     /// Whether case is ignored from the start.
     bool caseless = false;
-    /// The deepest that Boost's parser went into the stack, from where the compilation began.
+    /// What parsing took, as measured while it ran: the deepest that it went into the stack from where the
+    /// compilation began, and its estimated time.
     std::size_t parseStackBytes = 0;
+    double parseNanoseconds = 0;
 };
 
-/// The most stack that compiling one pattern may take, parsing or analysing it, so that a thread of 256 KB
-/// keeps room for its callers. Boost's parser takes up to 0.35 KB for each level of nested groups, and stops
-/// at 400 levels of its own accord.
+/// What compiling one pattern may take, parsing and analysing it: so that one that Boost compiles in 20 ms is
+/// always accepted, and one of 150 ms never, as the estimate is within a factor of two of Boost's time.
+inline constexpr double kMaxRegexNanoseconds = 60e6;
+/// So that a thread of 256 KB keeps room for its callers. Boost's parser takes up to 0.35 KB for each level
+/// of nested groups, and stops at 400 levels of its own accord.
 inline constexpr std::size_t kMaxRegexStackBytes = std::size_t{160} * 1024;
 
 /// Reads a pattern with Boost's own parser, and stops before its analysis would run. Throws what compiling
-/// would throw for a malformed pattern, and boost::regex_error (error_complexity) when the parser goes
-/// deeper into the stack than kMaxRegexStackBytes.
+/// would throw for a malformed pattern, and boost::regex_error (error_complexity) as soon as the parse passes
+/// either limit.
 RegexMachine ReadRegexMachine(std::wstring_view pattern, boost::wregex::flag_type flags);

@@ -148,6 +148,13 @@ TEST_F(LanguageRegex, APatternThatWouldStallOrOverflowTheCompilerIsRefused)
         "(?(?&lt;!" + Repeated("\\Qa\\E|", 10000) + "a)x|y)",
         // With a recursion, Boost scans the whole machine at the end of every group.
         Repeated("()", 40000) + "(?1)",
+        // A look-behind walks what follows each of its alternatives; a width that Boost's count wraps is no
+        // width at all to it; each repeat of a group moves all that the group holds; and each recursion scans
+        // the group it enters.
+        "(?&lt;=(?:" + Repeated("a|", 9000) + "a)" + Repeated("^", 888) + ")",
+        R"((?&lt;=\d{4294967296})(?:)" + Repeated("(||)", 14) + ")+",
+        Repeated("(?:", 100) + Repeated(".*", 48000) + Repeated(")*+", 100),
+        "((?:x)*y" + Repeated(".", 50000) + ")" + Repeated("(?1)", 3000),
         // Quoting, sets, comments and free spacing hide nothing.
         R"((?&lt;=\Q)\E[)]\))" + Repeated("(a|b|c|d)", 14) + ")",
         "(?&lt;=[[.].])]" + Repeated("(a|b|c|d)", 14) + ")",
