@@ -8,6 +8,8 @@
 // The stack protector's guard is defined here too. The compiler's own support library seeds it through
 // CryptoAPI, which loads and unloads three DLLs at every load, under the loader lock.
 
+#include "runtime/ProcessSeed.h"
+
 #include <windows.h>
 
 #include <array>
@@ -127,29 +129,11 @@ constinit std::uintptr_t __stack_chk_guard = 0;
 
 namespace {
 
-// Mixes what differs between processes and loads, as the system's own runtime seeds its security cookie:
-// the time, the process and thread, the tick and performance counters, and where the stack and this DLL lie.
 // Runs among the first constructors, while no protected frame is live, and is itself unprotected, since
-// the guard changes under it.
+// the guard changes under it. The seed's own frame sees the same guard on entry and on return.
 __attribute__((constructor(101), no_stack_protector)) void SeedStackGuard()
 {
-    FILETIME now{};
-    GetSystemTimeAsFileTime(&now);
-    LARGE_INTEGER counter{};
-    QueryPerformanceCounter(&counter);
-
-    std::uint64_t seed = (std::uint64_t{now.dwHighDateTime} << 32U) | now.dwLowDateTime;
-    seed ^= (std::uint64_t{GetCurrentProcessId()} << 32U) | GetCurrentThreadId();
-    seed ^= GetTickCount64() << 40U;
-    seed ^= static_cast<std::uint64_t>(counter.QuadPart) * 0x9E3779B97F4A7C15ULL;
-    seed ^= reinterpret_cast<std::uintptr_t>(&counter) ^
-            (reinterpret_cast<std::uintptr_t>(&__stack_chk_guard) << 16U);
-
-    // Spreads each bit of the seed over the whole guard.
-    seed = (seed ^ (seed >> 30U)) * 0xBF58476D1CE4E5B9ULL;
-    seed = (seed ^ (seed >> 27U)) * 0x94D049BB133111EBULL;
-    seed ^= seed >> 31U;
-    __stack_chk_guard = seed != 0 ? seed : 0x2B992DDFA232ULL;
+    __stack_chk_guard = DrawProcessSeed(SeedPurpose::StackGuard);
 }
 
 } // namespace
