@@ -104,29 +104,27 @@ std::wstring CDataMgr::DumpToString()
 void CDataMgr::Clear()
 {
     const CQXCritSecLock lock(&m_lock);
-    m_sections.clear();
+    m_sections.Clear();
 }
 
 void CDataMgr::RemoveSection(const std::wstring& section)
 {
     const CQXCritSecLock lock(&m_lock);
-    m_sections.erase(section);
+    m_sections.Erase(section);
 }
 
 void CDataMgr::RemoveItem(const std::wstring& section, const std::wstring& item)
 {
     const CQXCritSecLock lock(&m_lock);
-    if (const auto found = m_sections.find(section); found != m_sections.end()) {
-        found->second.Erase(item);
+    if (Section* items = m_sections.Find(section)) {
+        items->Erase(item);
     }
 }
 
 void CDataMgr::ClearModified()
 {
     const CQXCritSecLock lock(&m_lock);
-    for (auto& [section, items] : m_sections) {
-        items.ClearModified();
-    }
+    m_sections.ClearModified();
 }
 
 bool CDataMgr::IsItemModified(const std::wstring& section, const std::wstring& item)
@@ -147,13 +145,13 @@ bool CDataMgr::IsModified()
 {
     const CQXCritSecLock lock(&m_lock);
     return std::ranges::any_of(m_sections,
-                               [](const auto& section) { return HasModifiedItem(section.second); });
+                               [](const auto& section) { return HasModifiedItem(section.items); });
 }
 
 bool CDataMgr::SectionExists(const std::wstring& section)
 {
     const CQXCritSecLock lock(&m_lock);
-    return m_sections.contains(section);
+    return m_sections.Contains(section);
 }
 
 bool CDataMgr::ItemExists(const std::wstring& section, const std::wstring& item)
@@ -269,7 +267,7 @@ void CDataMgr::SetInt(const std::wstring& section, const std::wstring& item, int
 void CDataMgr::SetInt64(const std::wstring& section, const std::wstring& item, std::int64_t value)
 {
     const CQXCritSecLock lock(&m_lock);
-    m_sections[section].FindOrAdd(item).SetNumber(value);
+    m_sections.FindOrAdd(section).FindOrAdd(item).SetNumber(value);
 }
 
 void CDataMgr::SetDate(const std::wstring& section, const std::wstring& item, DATE value)
@@ -287,14 +285,14 @@ void CDataMgr::SetDate(const std::wstring& section, const std::wstring& item, DA
 void CDataMgr::SetString(const std::wstring& section, const std::wstring& item, const std::wstring& value)
 {
     const CQXCritSecLock lock(&m_lock);
-    m_sections[section].FindOrAdd(item).SetText(value);
+    m_sections.FindOrAdd(section).FindOrAdd(item).SetText(value);
 }
 
 void CDataMgr::SetBinaryData(const std::wstring& section, const std::wstring& item, const void* data,
                              int length)
 {
     const CQXCritSecLock lock(&m_lock);
-    m_sections[section].FindOrAdd(item).SetBytes(
+    m_sections.FindOrAdd(section).FindOrAdd(item).SetBytes(
         {static_cast<const unsigned char*>(data), static_cast<std::size_t>(std::max(length, 0))}, false);
 }
 
@@ -333,8 +331,7 @@ bool CDataMgr::IsEqual(IConfigDataMgr* other)
 
 const CDataMgr::Section* CDataMgr::FindSection(const std::wstring& section) const
 {
-    const auto found = m_sections.find(section);
-    return found != m_sections.end() ? &found->second : nullptr;
+    return m_sections.Find(section);
 }
 
 const CData* CDataMgr::FindItem(const std::wstring& section, const std::wstring& item) const

@@ -3,11 +3,11 @@
 #include "runtime/NamedMutex.h"
 #include "store/ConfigDocument.h"
 #include "store/Section.h"
+#include "store/Sections.h"
 
 #include <cstdint>
 #include <memory>
 #include <string>
-#include <unordered_map>
 
 namespace tinyxml2 {
 class XMLElement;
@@ -84,8 +84,7 @@ public:
 
 private:
     using Section = CSection;
-    // By node, as a section's index refers to the section where it lies.
-    using Sections = std::unordered_map<std::wstring, Section>;
+    using Sections = CSections;
 
     enum class IfUnread {
         Clear,

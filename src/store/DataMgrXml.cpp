@@ -336,7 +336,7 @@ HRESULT CDataMgr::LoadXmlV1(const XMLElement& root)
 CDataMgr::Section& CDataMgr::SectionToRead(const std::wstring& name, const XMLElement& element,
                                            const char* itemTag)
 {
-    Section& items = m_sections[name];
+    Section& items = m_sections.FindOrAdd(name);
     items.Reserve(std::max(items.size(), CountChildElements(element, itemTag)));
     return items;
 }

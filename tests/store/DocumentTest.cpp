@@ -193,6 +193,25 @@ TEST(Document, RemovalsAndChangesLeaveEveryOtherItemAsItWas)
     check(reread);
 }
 
+TEST(Document, ASectionRemovedOrClearedIsGoneForTheNextRead)
+{
+    CDataMgr document;
+    document.SetInt(L"s", L"n", 1);
+    document.SetInt(L"t", L"n", 2);
+    EXPECT_EQ(document.GetInt(L"s", L"n", 0), 1);
+    document.RemoveSection(L"s");
+    EXPECT_EQ(document.GetInt(L"s", L"n", 7), 7);
+    EXPECT_EQ(document.GetInt(L"t", L"n", 0), 2);
+
+    document.SetInt(L"s", L"n", 3);
+    EXPECT_EQ(document.GetInt(L"s", L"n", 0), 3);
+    document.Clear();
+    EXPECT_EQ(document.GetInt(L"s", L"n", 7), 7);
+    EXPECT_EQ(document.ReplaceXmlW(L"<cfg ver='2'><section name='t'><m n='4'/></section></cfg>"), S_OK);
+    EXPECT_EQ(document.GetInt(L"t", L"n", 7), 7);
+    EXPECT_EQ(document.GetInt(L"t", L"m", 0), 4);
+}
+
 TEST(Document, CopiesAndComparesChosenItems)
 {
     const auto source = Holding(1);

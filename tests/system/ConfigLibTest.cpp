@@ -285,6 +285,53 @@ TEST(BuiltDocuments, AReplacedMultiDocumentKeepsADocumentThatCannotTakeItsPart)
     EXPECT_EQ(behind->GetInt(L"Nested", L"n", 0), 2);
 }
 
+TEST(BuiltDocuments, SectionsAreWrittenInTheOrderInWhichTheyFirstCame)
+{
+    LoadBuiltDll();
+    const auto blank = [] {
+        Config document;
+        EXPECT_EQ(EXPORTED(CreateBlankConfigDataMgr)(&document), S_OK);
+        return document;
+    };
+    const auto sections = [](const std::vector<std::string>& names) {
+        std::string xml = R"(<cfg ver="2">)";
+        for (const std::string& name : names) {
+            xml += R"(<section name=")" + name + R"("><n n="1"/></section>)";
+        }
+        return xml + "</cfg>";
+    };
+
+    const Config written = blank();
+    for (const wchar_t* name : {L"Zeta", L"Alpha", L"Mid", L"Beta", L"Omega", L"Gamma", L"Delta"}) {
+        written->SetInt(name, L"n", 1);
+    }
+    // Gone and back again: now the last.
+    written->RemoveSection(L"Alpha");
+    written->SetInt(L"Alpha", L"n", 1);
+    written->SetInt(L"Mid", L"n", 1);
+    const std::string expected = sections({"Zeta", "Mid", "Beta", "Omega", "Gamma", "Delta", "Alpha"});
+    const std::wstring path = InSandbox(L"sections.xml");
+    ASSERT_EQ(written->SaveToFile(path), S_OK);
+    EXPECT_EQ(ReadBytes(path), expected);
+
+    std::vector<std::wstring> names;
+    written->GetSectionNames(names);
+    EXPECT_THAT(names,
+                testing::ElementsAre(L"Zeta", L"Mid", L"Beta", L"Omega", L"Gamma", L"Delta", L"Alpha"));
+    EXPECT_EQ(written->Clone()->GetXml(), expected);
+
+    // What is read keeps the order of the text, and what a merge adds goes after it.
+    const Config merged = blank();
+    merged->SetInt(L"Omega", L"n", 1);
+    ASSERT_EQ(written->CopyAllTo(merged), S_OK);
+    EXPECT_EQ(merged->GetXml(), sections({"Omega", "Zeta", "Mid", "Beta", "Gamma", "Delta", "Alpha"}));
+    const Config reread = blank();
+    ASSERT_EQ(reread->LoadFile(path), S_OK);
+    reread->SetInt(L"New", L"n", 1);
+    ASSERT_EQ(reread->Save(), S_OK);
+    EXPECT_EQ(ReadBytes(path), sections({"Zeta", "Mid", "Beta", "Omega", "Gamma", "Delta", "Alpha", "New"}));
+}
+
 TEST_F(BuiltConfigLib, ALanguageOfOrdinaryPatternsLoadsWhole)
 {
     std::string words;
