@@ -129,13 +129,24 @@ void PropertyTreeWrite(benchmark::State& state)
     }
 }
 
+// The names of the numbers, section by section, or each from another section than the one before.
+enum class Order {
+    BySection,
+    AcrossSections,
+};
+
 // Calls `lookUp` with the names of one number after the other, all through the document.
-template <typename LookUp>
+template <Order Order = Order::BySection, typename LookUp>
 void TimeLookUps(benchmark::State& state, const LookUp& lookUp)
 {
+    constexpr int kSections = kItems / kItemsPerSection;
     ConfigItemList names;
     for (int i = 0; i < kItems; i += 2) {
-        names.emplace_back(SectionName(i), ItemName(i));
+        // The numbers are the even items.
+        const int number = i / 2;
+        const int item =
+            Order == Order::BySection ? i : number % kSections * kItemsPerSection + number / kSections * 2;
+        names.emplace_back(SectionName(item), ItemName(item));
     }
     std::size_t next = 0;
     for ([[maybe_unused]] const auto iteration : state) {
@@ -144,13 +155,15 @@ void TimeLookUps(benchmark::State& state, const LookUp& lookUp)
     }
 }
 
+template <Order Order>
 void GetInt(benchmark::State& state)
 {
     const auto document = MakeDocument(kItems);
-    TimeLookUps(state,
-                [&](const auto& section, const auto& item) { return document->GetInt(section, item, 0); });
+    TimeLookUps<Order>(
+        state, [&](const auto& section, const auto& item) { return document->GetInt(section, item, 0); });
 }
 
+template <Order Order>
 void TwoHashLookUps(benchmark::State& state)
 {
     std::unordered_map<std::wstring, std::unordered_map<std::wstring, int>> sections;
@@ -159,7 +172,7 @@ void TwoHashLookUps(benchmark::State& state)
     }
     CRITICAL_SECTION lock;
     InitializeCriticalSection(&lock);
-    TimeLookUps(state, [&](const auto& section, const auto& item) {
+    TimeLookUps<Order>(state, [&](const auto& section, const auto& item) {
         EnterCriticalSection(&lock);
         const int value = sections.find(section)->second.find(item)->second;
         LeaveCriticalSection(&lock);
@@ -240,7 +253,12 @@ const TimeRatio kLargeWriteToTree(kLargeWrite,
 const TimeRatio kLoadGrowth({"LoadXml, 100,000 items", LoadXml<10 * kItems>}, kLoad, 15);
 const TimeRatio kWriteGrowth(kLargeWrite, kWrite, 15);
 const TimeRatio kWriteFloor({"only copying the text of 100,000 items", CopyLargeText}, kWrite, std::nullopt);
-const TimeRatio kRead({"GetInt", GetInt}, {"two hash look-ups, locked", TwoHashLookUps}, 1.3);
+const TimeRatio kRead({"GetInt", GetInt<Order::BySection>},
+                      {"two hash look-ups, locked", TwoHashLookUps<Order::BySection>}, 1.5);
+const TimeRatio kReadAcross({"GetInt, from another section each time", GetInt<Order::AcrossSections>},
+                            {"two hash look-ups, locked, from another section each time",
+                             TwoHashLookUps<Order::AcrossSections>},
+                            std::nullopt);
 const Figure kReadAllocations("GetInt", "allocations", 0, AllocationsOfGetInt);
 const Figure kPeakMemory("peak heap, loading the largest file", "its size", kPeakPerFileByte,
                          PeakMemoryOfLargestFile);

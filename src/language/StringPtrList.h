@@ -3,6 +3,7 @@
 // The containers inside CLanguageMgr. Its lock guards them.
 
 #include "language/LanguageMgr.h"
+#include "runtime/SipHash.h"
 
 #include <boost/unordered/unordered_flat_map.hpp>
 
@@ -57,7 +58,7 @@ public:
     }
 
 private:
-    using Entries = boost::unordered_flat_map<int, std::shared_ptr<std::wstring>>;
+    using Entries = boost::unordered_flat_map<int, std::shared_ptr<std::wstring>, KeyedHash>;
 
     std::shared_ptr<std::wstring>& Entry(int index)
     {

@@ -25,12 +25,13 @@ CData& CSection::FindOrAdd(std::wstring_view name)
     return found != m_index.end() ? m_items[found->position] : Add(CData(name));
 }
 
+// The item goes to the end first, so that its name is hashed once, for the look-up and the insertion.
 void CSection::Put(CData&& item)
 {
-    if (const auto found = m_index.find(item.Name()); found != m_index.end()) {
-        m_items[found->position] = std::move(item);
-    } else {
-        Add(std::move(item));
+    m_items.push_back(std::move(item));
+    if (const auto [slot, isNew] = IndexLast(); !isNew) {
+        m_items[slot->position] = std::move(m_items.back());
+        m_items.pop_back();
     }
 }
 
@@ -66,12 +67,17 @@ void CSection::ClearModified() noexcept
 
 CData& CSection::Add(CData&& item)
 {
-    CData& added = m_items.emplace_back(std::move(item));
+    m_items.push_back(std::move(item));
+    IndexLast();
+    return m_items.back();
+}
+
+std::pair<CSection::Index::iterator, bool> CSection::IndexLast()
+{
     try {
-        m_index.insert(Slot{static_cast<std::uint32_t>(m_items.size() - 1)});
+        return m_index.insert(Slot{static_cast<std::uint32_t>(m_items.size() - 1)});
     } catch (...) {
         m_items.pop_back();
         throw;
     }
-    return added;
 }

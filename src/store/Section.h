@@ -1,5 +1,6 @@
 #pragma once
 
+#include "runtime/SipHash.h"
 #include "store/Data.h"
 
 #include <boost/unordered/unordered_flat_set.hpp>
@@ -7,6 +8,7 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 /// The items of one section of a configuration document. They lie side by side in the order they were added,
@@ -46,10 +48,11 @@ private:
     // Hashes and compares slots and names by the names; both the index's hasher and its equality.
     struct ByName {
         using is_transparent = void;
+        using is_avalanching = KeyedHash::is_avalanching;
 
         std::wstring_view NameOf(Slot slot) const { return (*items)[slot.position].Name(); }
         static std::wstring_view NameOf(std::wstring_view name) { return name; }
-        std::size_t operator()(const auto& key) const { return std::hash<std::wstring_view>()(NameOf(key)); }
+        std::size_t operator()(const auto& key) const { return KeyedHash()(NameOf(key)); }
         bool operator()(const auto& a, const auto& b) const { return NameOf(a) == NameOf(b); }
 
         const std::vector<CData>* items;
@@ -57,7 +60,11 @@ private:
 
     using Index = boost::unordered_flat_set<Slot, ByName, ByName>;
 
+    /// For a name that is absent.
     CData& Add(CData&& item);
+    /// Indexes the last item. When its name is there already, the slot of that name comes back, and the last
+    /// item is left for the caller to take away. Takes the last item away when it fails.
+    std::pair<Index::iterator, bool> IndexLast();
 
     std::vector<CData> m_items;
     Index m_index;
