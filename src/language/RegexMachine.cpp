@@ -27,9 +27,24 @@ public:
     boost::regex_constants::syntax_type syntax_type(wchar_t c) const
     {
         const auto type = boost::wregex::traits_type::syntax_type(c);
+        Observe(type == boost::regex_constants::syntax_open_mark);
+        return type;
+    }
+
+    mutable RegexMachine machine;
+
+private:
+    struct Level {
+        const char* frame;
+        double start;
+    };
+
+    // Out of line, so that the parser's own frames stay as large as when it compiles for the user.
+    [[gnu::noinline]] void Observe(bool opensGroup) const
+    {
         const auto* here = static_cast<const char*>(__builtin_frame_address(0));
         ++m_characters;
-        m_groups += type == boost::regex_constants::syntax_open_mark ? 1 : 0;
+        m_groups += opensGroup ? 1 : 0;
         // What a group held once the parser has left it is what a repeat after it would move.
         while (!m_levels.empty() && here > m_levels.back().frame) {
             m_moved += m_characters - m_levels.back().start;
@@ -47,16 +62,7 @@ public:
             throw boost::regex_error("The expression is too complex.",
                                      boost::regex_constants::error_complexity);
         }
-        return type;
     }
-
-    mutable RegexMachine machine;
-
-private:
-    struct Level {
-        const char* frame;
-        double start;
-    };
 
     const char* m_stackTop;
     mutable double m_characters = 0;
