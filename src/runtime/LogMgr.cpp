@@ -4,8 +4,6 @@
 #include "runtime/Globals.h"
 #include "runtime/Handles.h"
 
-#include <algorithm>
-
 using INTERNAL_IFC::ILogMgr;
 using INTERNAL_IFC::IThreadMgr;
 
@@ -28,27 +26,44 @@ void CLogMgr::SetDefaultLog(const std::shared_ptr<IQXLog>& log)
     m_defaultLog = log;
 }
 
+// What a push or a pop lets go of may be a program's last hold on its log, and the log's destructor runs
+// after the lock is left: a thread's end takes the lock under the loader lock, which that destructor might
+// wait for.
+
 void CLogMgr::PushTempLog(const std::shared_ptr<IQXLog>& log)
 {
+    std::shared_ptr<IQXLog> released;
     const CQXCritSecLock lock(&m_lock);
-    SetThreadLog(std::make_shared<CTempLog>(log, GetThreadLog()));
+    released = SetThreadLog(std::make_shared<CTempLog>(log, GetThreadLog()));
 }
 
 void CLogMgr::PopTempLog(bool all)
 {
+    std::shared_ptr<IQXLog> released;
     const CQXCritSecLock lock(&m_lock);
     if (const auto top = GetThreadLog()) {
-        SetThreadLog(all ? nullptr : top->previous);
+        released = SetThreadLog(all ? nullptr : top->previous);
+    }
+}
+
+void CLogMgr::ForgetContext(const ThreadContext* context) noexcept
+{
+    std::shared_ptr<IQXLog> released;
+    const CQXCritSecLock lock(&m_lock);
+    if (const auto box = m_boxes.find(context); box != m_boxes.end()) {
+        released = std::move(*box->second);
+        m_boxes.erase(box);
     }
 }
 
 // The context's value is only compared, never followed: it may stem from a log manager that is gone.
-std::list<CLogMgr::Box>::iterator CLogMgr::FindBox(IThreadMgr& threads)
+CLogMgr::Box* CLogMgr::FindBox(IThreadMgr& threads)
 {
-    const void* value = threads.GetThreadValue(THREADVAL_LOG);
-    const ThreadContext* context = threads.GetThreadContext();
-    return std::ranges::find_if(m_boxes,
-                                [&](const Box& box) { return &box.log == value && box.owner == context; });
+    ThreadContext* context = threads.GetThreadContext();
+    const auto box = m_boxes.find(context);
+    return box != m_boxes.end() && box->second.get() == threads.GetContextValue(context, THREADVAL_LOG)
+               ? box->second.get()
+               : nullptr;
 }
 
 // Every box holds an entry of this manager's own making, never a caller's log.
@@ -56,27 +71,34 @@ std::shared_ptr<CLogMgr::CTempLog> CLogMgr::GetThreadLog()
 {
     // While nobody has pushed anything, the host's threads need no context from us.
     const auto threads = m_boxes.empty() ? nullptr : FindGlobalMgr<IThreadMgr>(GLOBALMGR_THREAD);
-    const auto box = threads ? FindBox(*threads) : m_boxes.end();
-    return box != m_boxes.end() ? std::static_pointer_cast<CTempLog>(box->log) : nullptr;
+    const Box* box = threads ? FindBox(*threads) : nullptr;
+    return box ? std::static_pointer_cast<CTempLog>(*box) : nullptr;
 }
 
-// A thread keeps one box while it has something pushed, so the address that its context holds stays valid.
-void CLogMgr::SetThreadLog(std::shared_ptr<IQXLog> log)
+// Gives back what the context held before. A context keeps its box, and the address that it holds, until it
+// has nothing pushed; a box that its context no longer holds is taken up again.
+std::shared_ptr<IQXLog> CLogMgr::SetThreadLog(std::shared_ptr<IQXLog> log)
 {
     const auto threads = FindGlobalMgr<IThreadMgr>(GLOBALMGR_THREAD);
     if (!threads) {
-        return;
+        return log;
     }
-    const auto box = FindBox(*threads);
+    ThreadContext* context = threads->GetThreadContext();
+    auto box = m_boxes.find(context);
+    if (!log) {
+        if (box != m_boxes.end()) {
+            threads->SetContextValue(context, THREADVAL_LOG, nullptr);
+            log = std::move(*box->second);
+            m_boxes.erase(box);
+        }
+        return log;
+    }
     if (box == m_boxes.end()) {
-        m_boxes.push_back({std::move(log), threads->GetThreadContext()});
-        threads->SetThreadValue(THREADVAL_LOG, &m_boxes.back().log);
-    } else if (log) {
-        box->log = std::move(log);
-    } else {
-        threads->SetThreadValue(THREADVAL_LOG, nullptr);
-        m_boxes.erase(box);
+        box = m_boxes.emplace(context, std::make_unique<Box>()).first;
     }
+    threads->SetContextValue(context, THREADVAL_LOG, box->second.get());
+    box->second->swap(log);
+    return log;
 }
 
 // Each slot holds the target while it calls it: a program may pop this entry from inside its own log.

@@ -5,7 +5,8 @@
 #include <fennick/Log.h>
 #include <fennick/Managers.h>
 
-#include <list>
+#include <boost/unordered/unordered_flat_map.hpp>
+
 #include <memory>
 
 /// Knows which log applies to a thread. Without a registered thread manager, that is always the default log.
@@ -16,6 +17,9 @@ public:
     void SetDefaultLog(const std::shared_ptr<IQXLog>& log) override;
     void PushTempLog(const std::shared_ptr<IQXLog>& log) override;
     void PopTempLog(bool all) override;
+
+    /// Lets go of the box of a context that is being freed, as when its thread ends.
+    void ForgetContext(const ThreadContext* context) noexcept;
 
 private:
     /// One entry of a thread's stack of temporary logs; it passes what it is given on to its target.
@@ -32,21 +36,19 @@ private:
         const std::shared_ptr<IQXLog> target;
         const std::shared_ptr<IQXLog> previous;
     };
-    /// A thread's context holds the address of `log`, the thread's current log, under THREADVAL_LOG, so that
-    /// a program that reads it can log through it. `owner` tells whether a context's value is this box.
-    struct Box {
-        std::shared_ptr<IQXLog> log;
-        const ThreadContext* owner;
-    };
+    /// A context's current log. The context holds the box's address under THREADVAL_LOG, so that a program
+    /// that reads it can log through it, and the box stays where it is while the context has anything pushed.
+    using Box = std::shared_ptr<IQXLog>;
 
-    std::list<Box>::iterator FindBox(INTERNAL_IFC::IThreadMgr& threads);
+    Box* FindBox(INTERNAL_IFC::IThreadMgr& threads);
     std::shared_ptr<CTempLog> GetThreadLog();
-    void SetThreadLog(std::shared_ptr<IQXLog> log);
+    [[nodiscard]] std::shared_ptr<IQXLog> SetThreadLog(std::shared_ptr<IQXLog> log);
 
     // Taken before the locks of the registry and the thread manager.
     CQXCritSec m_lock;
     std::shared_ptr<IQXLog> m_defaultLog;
-    std::list<Box> m_boxes;
+    // By the address of their context, so that finding one costs the same however many others there are.
+    boost::unordered_flat_map<const ThreadContext*, std::unique_ptr<Box>> m_boxes;
 };
 
 /// Each is empty when there is no such manager, as before start-up and after clean-up.

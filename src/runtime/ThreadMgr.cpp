@@ -15,8 +15,10 @@ ThreadContext* CThreadMgr::GetThreadContext()
     auto* context = static_cast<ThreadContext*>(TlsGetValue(GetSlot()));
     if (!context) {
         ThrowUnless(GetLastError() == ERROR_SUCCESS, CP_E_THREAD_STORAGE, L"Getting thread context");
-        context = &m_contexts.emplace_back();
-        SetThreadContext(context);
+        auto made = std::make_unique<ThreadContext>();
+        context = made.get();
+        m_contexts.emplace(context, Made{std::move(made), true});
+        StoreInSlot(context);
     }
     return context;
 }
@@ -24,7 +26,12 @@ ThreadContext* CThreadMgr::GetThreadContext()
 void CThreadMgr::SetThreadContext(ThreadContext* context)
 {
     const CQXCritSecLock lock(&m_lock);
-    ThrowUnless(TlsSetValue(GetSlot(), context), CP_E_THREAD_STORAGE, L"Setting thread context");
+    const auto* current = static_cast<const ThreadContext*>(TlsGetValue(GetSlot()));
+    if (context != current) {
+        StoreInSlot(context);
+        KeepForManagersLife(current);
+        KeepForManagersLife(context);
+    }
 }
 
 void* CThreadMgr::GetThreadValue(int key)
@@ -55,14 +62,30 @@ void CThreadMgr::SetContextValue(ThreadContext* context, int key, void* value)
 void CThreadMgr::ReleaseThreadContext()
 {
     const CQXCritSecLock lock(&m_lock);
-    const void* current = TlsGetValue(GetSlot());
-    m_contexts.remove_if([&](const ThreadContext& context) { return &context == current; });
-    DetachThreadContext();
+    m_contexts.erase(static_cast<const ThreadContext*>(TlsGetValue(GetSlot())));
+    StoreInSlot(nullptr);
 }
 
 void CThreadMgr::DetachThreadContext()
 {
     SetThreadContext(nullptr);
+}
+
+// Runs under the loader lock, like all that a thread's end sets off.
+std::unique_ptr<ThreadContext> CThreadMgr::TakeEndingThreadContext() noexcept
+{
+    const CQXCritSecLock lock(&m_lock);
+    if (m_slot == TLS_OUT_OF_INDEXES) {
+        return nullptr;
+    }
+    const auto made = m_contexts.find(static_cast<const ThreadContext*>(TlsGetValue(m_slot)));
+    if (made == m_contexts.end() || !made->second.endsWithThread) {
+        return nullptr;
+    }
+    std::unique_ptr<ThreadContext> context = std::move(made->second.context);
+    m_contexts.erase(made);
+    TlsSetValue(m_slot, nullptr);
+    return context;
 }
 
 DWORD CThreadMgr::GetSlot()
@@ -72,4 +95,16 @@ DWORD CThreadMgr::GetSlot()
         ThrowUnless(m_slot != TLS_OUT_OF_INDEXES, CP_E_THREAD_STORAGE, L"Allocating TLS");
     }
     return m_slot;
+}
+
+void CThreadMgr::StoreInSlot(ThreadContext* context)
+{
+    ThrowUnless(TlsSetValue(GetSlot(), context), CP_E_THREAD_STORAGE, L"Setting thread context");
+}
+
+void CThreadMgr::KeepForManagersLife(const ThreadContext* context)
+{
+    if (const auto made = m_contexts.find(context); made != m_contexts.end()) {
+        made->second.endsWithThread = false;
+    }
 }

@@ -6,7 +6,9 @@
 
 #include <windows.h>
 
-#include <list>
+#include <boost/unordered/unordered_flat_map.hpp>
+
+#include <memory>
 
 /// Keeps each thread's context in one thread-local storage slot.
 class CThreadMgr final : public INTERNAL_IFC::IThreadMgr, public INTERNAL_IFC::IUnknownMgr {
@@ -22,10 +24,23 @@ public:
     void ReleaseThreadContext() override;
     void DetachThreadContext() override;
 
+    /// For the calling thread as it ends: hands over its context when the manager made it for this thread and
+    /// no other thread was given it, and null otherwise. Makes neither a slot nor a context.
+    std::unique_ptr<ThreadContext> TakeEndingThreadContext() noexcept;
+
 private:
+    struct Made {
+        std::unique_ptr<ThreadContext> context;
+        /// False once the context has left its own thread's slot or come into another's: from then on it
+        /// lives as long as the manager, since any thread may be using it.
+        bool endsWithThread;
+    };
+
     DWORD GetSlot();
+    void StoreInSlot(ThreadContext* context);
+    void KeepForManagersLife(const ThreadContext* context);
 
     CQXCritSec m_lock;
     DWORD m_slot = TLS_OUT_OF_INDEXES;
-    std::list<ThreadContext> m_contexts;
+    boost::unordered_flat_map<const ThreadContext*, Made> m_contexts;
 };

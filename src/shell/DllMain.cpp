@@ -1,5 +1,8 @@
 #include "core/Startup.h"
 #include "runtime/Errors.h"
+#include "runtime/Globals.h"
+#include "runtime/LogMgr.h"
+#include "runtime/ThreadMgr.h"
 
 #include <fennick/Configuration.h>
 #include <fennick/Language.h>
@@ -22,9 +25,23 @@ void LoadLanguage()
     }
 }
 
+// Lets go of the calling thread's context, unless another thread was given it, and of the box of its current
+// log. It runs under the loader lock, and takes only the managers' own locks, whose holders never wait for
+// another thread or the loader.
+void ReleaseEndingThread() noexcept
+{
+    const auto threads = FindGlobalMgr<CThreadMgr>(GLOBALMGR_THREAD);
+    const std::unique_ptr<ThreadContext> context = threads ? threads->TakeEndingThreadContext() : nullptr;
+    if (const auto logs = context ? FindGlobalMgr<CLogMgr>(GLOBALMGR_LOG) : nullptr) {
+        logs->ForgetContext(context.get());
+    }
+}
+
 } // namespace
 
-// Shutting down is left to the host's call of CONFIGLIB::CleanUp and to the module-wide destructors.
+// Shutting down is left to the host's call of CONFIGLIB::CleanUp and to the module-wide destructors. A
+// thread's end is seen here, for threads that were running before the library was loaded too, while the
+// thread-local slot that holds its context still answers.
 BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, void* /*reserved*/)
 {
     if (reason == DLL_PROCESS_ATTACH) {
@@ -32,6 +49,8 @@ BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, void* /*reserved*/)
             InitConfigLibModule(module);
             LoadLanguage();
         });
+    } else if (reason == DLL_THREAD_DETACH) {
+        ReleaseEndingThread();
     }
     return TRUE;
 }

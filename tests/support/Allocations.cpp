@@ -2,6 +2,8 @@
 
 #include <windows.h>
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
@@ -18,6 +20,15 @@ constinit std::atomic<std::int64_t> g_PeakBytes = 0;
 constinit std::atomic<std::int64_t> g_SuccessesLeft = -1;
 
 } // namespace
+
+std::size_t CountHeapBytes()
+{
+    std::size_t bytes = 0;
+    for (_HEAPINFO block{}; _heapwalk(&block) == _HEAPOK;) {
+        bytes += block._useflag == _USEDENTRY ? block._size : 0;
+    }
+    return bytes;
+}
 
 AllocationWatch::AllocationWatch()
 {

@@ -2,6 +2,9 @@
 
 #include <cstddef>
 
+/// The bytes in use on the C runtime's heap, which the built DLL shares with this program.
+std::size_t CountHeapBytes();
+
 /// Watches this program's operator new, on all threads, from its construction on. One at a time.
 class AllocationWatch {
 public:

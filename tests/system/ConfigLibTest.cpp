@@ -1,5 +1,6 @@
 // The configuration library as the suite's programs meet it: the built DLL, in fresh processes.
 
+#include "support/Allocations.h"
 #include "support/BuiltDll.h"
 #include "support/Process.h"
 #include "support/Sandbox.h"
@@ -10,7 +11,9 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
+#include <thread>
 
 using Config = std::shared_ptr<INTERNAL_IFC::IConfigDataMgr>;
 using testing::HasSubstr;
@@ -59,6 +62,17 @@ std::shared_ptr<IQXLog> DefaultLog()
 {
     const auto manager = EXPORTED(GetGlobalMgr)(nullptr, nullptr)->GetMgr(GLOBALMGR_LOG);
     return std::dynamic_pointer_cast<INTERNAL_IFC::ILogMgr>(manager)->GetDefaultLog();
+}
+
+std::shared_ptr<INTERNAL_IFC::IThreadMgr> ThreadMgr()
+{
+    const auto manager = EXPORTED(GetGlobalMgr)(nullptr, nullptr)->GetMgr(GLOBALMGR_THREAD);
+    return std::dynamic_pointer_cast<INTERNAL_IFC::IThreadMgr>(manager);
+}
+
+std::shared_ptr<IQXLog>* CurrentLogBox()
+{
+    return static_cast<std::shared_ptr<IQXLog>*>(ThreadMgr()->GetThreadValue(THREADVAL_LOG));
 }
 
 // The free edition, installed but not yet loaded.
@@ -230,27 +244,109 @@ TEST_F(BuiltConfigLib, TheMachinesPolicyOutranksTheUsers)
 TEST_F(BuiltConfigLib, AProgramCanLogThroughTheThreadsCurrentLog)
 {
     LoadBuiltDll();
-    const auto manager = EXPORTED(GetGlobalMgr)(nullptr, nullptr)->GetMgr(GLOBALMGR_THREAD);
-    const auto threads = std::dynamic_pointer_cast<INTERNAL_IFC::IThreadMgr>(manager);
-    ASSERT_NE(threads, nullptr);
-    const auto currentLog = [&] {
-        return static_cast<std::shared_ptr<IQXLog>*>(threads->GetThreadValue(THREADVAL_LOG));
-    };
-    EXPECT_EQ(currentLog(), nullptr);
+    EXPECT_EQ(CurrentLogBox(), nullptr);
 
     const auto outer = EXPORTED(BeginLogTracking)(5, false);
     const auto inner = EXPORTED(BeginLogTracking)(5, false);
-    std::shared_ptr<IQXLog>* const box = currentLog();
+    std::shared_ptr<IQXLog>* const box = CurrentLogBox();
     ASSERT_NE(box, nullptr);
     EXPECT_EQ((*box)->Log(L"inner"), S_OK);
     EXPORTED(EndLogTracking)();
-    ASSERT_EQ(currentLog(), box);
+    ASSERT_EQ(CurrentLogBox(), box);
     EXPECT_EQ((*box)->Log(L"outer"), S_OK);
     EXPORTED(EndLogTracking)();
 
-    EXPECT_EQ(currentLog(), nullptr);
+    EXPECT_EQ(CurrentLogBox(), nullptr);
     EXPECT_EQ(inner->GetAllErrorText(), L"inner");
     EXPECT_EQ(outer->GetAllErrorText(), L"outer");
+}
+
+TEST_F(BuiltConfigLib, AThreadThatEndsLetsGoOfTheLogItLeftPushedUnlessItsContextLivesOn)
+{
+    using Tracker = std::weak_ptr<INTERNAL_IFC::ILogTracker>;
+    // As a host's threads may be, this one was running before the library was loaded.
+    Tracker early;
+    Latch loaded(1);
+    std::jthread earlier([&] {
+        loaded.Wait();
+        early = EXPORTED(BeginLogTracking)(5, false);
+    });
+    LoadBuiltDll();
+    loaded.CountDown();
+    earlier.join();
+    EXPECT_TRUE(early.expired());
+
+    const auto threads = ThreadMgr();
+    const auto pushAndEnd = [&](const std::function<void()>& beforeTheEnd) {
+        Tracker tracker;
+        OnThreads(1, [&](int) {
+            tracker = EXPORTED(BeginLogTracking)(5, false);
+            beforeTheEnd();
+        });
+        return tracker;
+    };
+    EXPECT_TRUE(pushAndEnd([] {}).expired());
+    EXPECT_FALSE(pushAndEnd([&] { threads->DetachThreadContext(); }).expired());
+
+    // This thread takes over the context of one that then ends, and with it its log and the log's box.
+    Latch made(1);
+    Latch adopted(1);
+    ThreadContext* context = nullptr;
+    std::shared_ptr<IQXLog>* box = nullptr;
+    Tracker shared;
+    std::jthread maker([&] {
+        shared = EXPORTED(BeginLogTracking)(5, false);
+        context = threads->GetThreadContext();
+        box = CurrentLogBox();
+        made.CountDown();
+        adopted.Wait();
+    });
+    made.Wait();
+    threads->SetThreadContext(context);
+    adopted.CountDown();
+    maker.join();
+    ASSERT_FALSE(shared.expired());
+    ASSERT_EQ(CurrentLogBox(), box);
+    EXPECT_EQ((*box)->Log(L"adopted"), S_OK);
+    EXPECT_EQ(shared.lock()->GetAllErrorText(), L"adopted");
+    EXPORTED(EndLogTracking)();
+    EXPECT_TRUE(shared.expired());
+}
+
+TEST_F(BuiltConfigLib, ThousandsOfThreadsThatEndLeaveNoMemoryBehind)
+{
+    constexpr int kThreadsAtOnce = 50;
+    constexpr int kRounds = 40;
+    LoadBuiltDll();
+    // While this thread has a log pushed, the others need a context of their own to find theirs.
+    const auto tracker = EXPORTED(BeginLogTracking)(5, false);
+    std::shared_ptr<IQXLog>* const box = CurrentLogBox();
+    const auto deleteLogs = EXPORTED(DeleteOldLogs);
+    const auto track = EXPORTED(BeginLogTracking);
+    std::atomic<int> unexpected = 0;
+    const auto endThreads = [&](int rounds) {
+        for (int round = 0; round < rounds; ++round) {
+            // Half of them end with a log pushed, and every one of them logs a failure.
+            OnThreads(kThreadsAtOnce, [&](int thread) {
+                if (thread % 2 == 0) {
+                    track(5, false);
+                }
+                unexpected += deleteLogs(L"\\") == E_INVALIDARG ? 0 : 1;
+            });
+        }
+        return CountHeapBytes();
+    };
+
+    const std::size_t before = endThreads(2);
+    const std::size_t after = endThreads(kRounds);
+    EXPECT_EQ(unexpected, 0);
+    // A thread that left even its context behind would leave more than this.
+    constexpr std::size_t kBound = std::size_t{kRounds} * kThreadsAtOnce * 16;
+    EXPECT_LT(after, before + kBound) << static_cast<long long>(after - before) << " bytes";
+
+    ASSERT_EQ(CurrentLogBox(), box);
+    EXPECT_EQ((*box)->Log(L"still mine"), S_OK);
+    EXPECT_EQ(tracker->GetAllErrorText(), L"still mine");
 }
 
 TEST(BuiltDocuments, AReplacedMultiDocumentKeepsADocumentThatCannotTakeItsPart)

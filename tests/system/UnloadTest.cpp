@@ -1,5 +1,6 @@
 // Explorer loads and unloads its extensions all day, so whatever one load leaves behind piles up.
 
+#include "support/Allocations.h"
 #include "support/BuiltDll.h"
 #include "support/Process.h"
 #include "support/Sandbox.h"
@@ -78,15 +79,6 @@ std::size_t CountGdiObjects()
         count += GetObjectType(reinterpret_cast<HGDIOBJ>(index)) != 0 ? 1U : 0U;
     }
     return count;
-}
-
-std::size_t CountHeapBytes()
-{
-    std::size_t bytes = 0;
-    for (_HEAPINFO block{}; _heapwalk(&block) == _HEAPOK;) {
-        bytes += block._useflag == _USEDENTRY ? block._size : 0;
-    }
-    return bytes;
 }
 
 // Not std::thread: its library makes an event the first time that one of its own locks is contended, and
