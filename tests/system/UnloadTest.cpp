@@ -191,7 +191,8 @@ TEST(Unloading, LeavesNothingToPileUp)
     EXPECT_EQ(after.kernelHandles.size(), before.kernelHandles.size())
         << testing::PrintToString(DescribeAdded(before.kernelHandles, after.kernelHandles));
     EXPECT_EQ(after.gdiObjects, before.gdiObjects);
-    // The compiler's runtime leaves about 1.5 KB of small blocks a load, which nothing can reach to free.
+    // The threads library inside the compiler's runtime leaves about 1,570 bytes a load (its locks and its
+    // records of threads), which nothing can reach to free.
     EXPECT_LT(after.heapBytes, before.heapBytes + kCycles * 2048);
 
     const Unique<HBRUSH, DeleteObject> brush(CreateSolidBrush(0));
