@@ -8,7 +8,7 @@
 // Before Boost compiles a pattern, its own parser reads it, and the estimate follows Boost's analysis of what
 // it read (language/RegexCost.cpp). The limits keep the slowest pattern accepted well within what a person
 // waits for, and the deepest within a thread of 256 KB (language/RegexMachine.h). The calibration program in
-// bench/ shows the estimates beside Boost's own times; they agree within a factor of two.
+// bench/ shows the estimates beside Boost's own times.
 
 namespace {
 

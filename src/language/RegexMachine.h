@@ -73,7 +73,7 @@ struct RegexMachine {
 };
 
 /// What compiling one pattern may take, parsing and analysing it: so that one that Boost compiles in 20 ms is
-/// always accepted, and one of 150 ms never, as the estimate is within a factor of two of Boost's time.
+/// always accepted, and one of 150 ms never: where the estimate is low, it is within a factor of three.
 inline constexpr double kMaxRegexNanoseconds = 60e6;
 /// So that a thread of 256 KB keeps room for its callers. Boost's parser takes up to 0.35 KB for each level
 /// of nested groups, and stops at 400 levels of its own accord.
