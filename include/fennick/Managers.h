@@ -18,8 +18,8 @@ inline constexpr int GLOBALMGR_MASTERCONFIG = 7;
 using ThreadContext = std::map<int, void*>;
 
 /// The key under which the log manager keeps a thread's current log: while the thread has a temporary log, a
-/// `std::shared_ptr<IQXLog>*` owned by the manager, valid until the thread pops its last one, its context is
-/// freed (as when the thread ends) or the manager is released (as by CONFIGLIB::CleanUp); null otherwise.
+/// `std::shared_ptr<IQXLog>*` owned by the manager, valid until the thread pops its last one, the thread ends
+/// (its context then holds null) or the manager is released (as by CONFIGLIB::CleanUp); null otherwise.
 inline constexpr int THREADVAL_LOG = 2;
 
 namespace INTERNAL_IFC {
@@ -48,11 +48,10 @@ class IThreadMgr {
 public:
     virtual ~IThreadMgr() = default;
 
-    /// The calling thread's context, made on first use and owned by the manager. It is freed when the thread
-    /// ends, unless it was detached or given to another thread.
+    /// The calling thread's context, made on first use and owned by the manager, which keeps it as long as it
+    /// lives, also after the thread has ended.
     virtual ThreadContext* GetThreadContext() = 0;
-    /// Makes the calling thread use `context`, which the manager does not take over. A context that the
-    /// manager made, and the one that the thread leaves, then live as long as the manager.
+    /// Makes the calling thread use `context`, which the manager does not take over.
     virtual void SetThreadContext(ThreadContext* context) = 0;
     /// Null when the key is absent.
     virtual void* GetThreadValue(int key) = 0;

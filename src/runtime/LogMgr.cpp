@@ -3,6 +3,7 @@
 #include "runtime/Errors.h"
 #include "runtime/Globals.h"
 #include "runtime/Handles.h"
+#include "runtime/ThreadMgr.h"
 
 using INTERNAL_IFC::ILogMgr;
 using INTERNAL_IFC::IThreadMgr;
@@ -46,11 +47,14 @@ void CLogMgr::PopTempLog(bool all)
     }
 }
 
-void CLogMgr::ForgetContext(const ThreadContext* context) noexcept
+void CLogMgr::ForgetContext(IThreadMgr& threads, ThreadContext* context) noexcept
 {
     std::shared_ptr<IQXLog> released;
     const CQXCritSecLock lock(&m_lock);
     if (const auto box = m_boxes.find(context); box != m_boxes.end()) {
+        if (threads.GetContextValue(context, THREADVAL_LOG) == box->second.get()) {
+            threads.SetContextValue(context, THREADVAL_LOG, nullptr);
+        }
         released = std::move(*box->second);
         m_boxes.erase(box);
     }
@@ -59,7 +63,12 @@ void CLogMgr::ForgetContext(const ThreadContext* context) noexcept
 // The context's value is only compared, never followed: it may stem from a log manager that is gone.
 CLogMgr::Box* CLogMgr::FindBox(IThreadMgr& threads)
 {
-    ThreadContext* context = threads.GetThreadContext();
+    // A thread that has no context yet has nothing pushed, and is given none for asking.
+    auto* ours = dynamic_cast<CThreadMgr*>(&threads);
+    ThreadContext* context = ours ? ours->FindThreadContext() : threads.GetThreadContext();
+    if (!context) {
+        return nullptr;
+    }
     const auto box = m_boxes.find(context);
     return box != m_boxes.end() && box->second.get() == threads.GetContextValue(context, THREADVAL_LOG)
                ? box->second.get()

@@ -18,8 +18,8 @@ public:
     void PushTempLog(const std::shared_ptr<IQXLog>& log) override;
     void PopTempLog(bool all) override;
 
-    /// Lets go of the box of a context that is being freed, as when its thread ends.
-    void ForgetContext(const ThreadContext* context) noexcept;
+    /// Lets go of the box of a context whose thread ends, and leaves the context without a current log.
+    void ForgetContext(INTERNAL_IFC::IThreadMgr& threads, ThreadContext* context) noexcept;
 
 private:
     /// One entry of a thread's stack of temporary logs; it passes what it is given on to its target.

@@ -71,21 +71,21 @@ void CThreadMgr::DetachThreadContext()
     SetThreadContext(nullptr);
 }
 
+ThreadContext* CThreadMgr::FindThreadContext() noexcept
+{
+    const CQXCritSecLock lock(&m_lock);
+    return m_slot == TLS_OUT_OF_INDEXES ? nullptr : static_cast<ThreadContext*>(TlsGetValue(m_slot));
+}
+
 // Runs under the loader lock, like all that a thread's end sets off.
-std::unique_ptr<ThreadContext> CThreadMgr::TakeEndingThreadContext() noexcept
+ThreadContext* CThreadMgr::EndingThreadContext() noexcept
 {
     const CQXCritSecLock lock(&m_lock);
     if (m_slot == TLS_OUT_OF_INDEXES) {
         return nullptr;
     }
     const auto made = m_contexts.find(static_cast<const ThreadContext*>(TlsGetValue(m_slot)));
-    if (made == m_contexts.end() || !made->second.endsWithThread) {
-        return nullptr;
-    }
-    std::unique_ptr<ThreadContext> context = std::move(made->second.context);
-    m_contexts.erase(made);
-    TlsSetValue(m_slot, nullptr);
-    return context;
+    return made != m_contexts.end() && made->second.endsWithThread ? made->second.context.get() : nullptr;
 }
 
 DWORD CThreadMgr::GetSlot()

@@ -24,9 +24,11 @@ public:
     void ReleaseThreadContext() override;
     void DetachThreadContext() override;
 
-    /// For the calling thread as it ends: hands over its context when the manager made it for this thread and
-    /// no other thread was given it, and null otherwise. Makes neither a slot nor a context.
-    std::unique_ptr<ThreadContext> TakeEndingThreadContext() noexcept;
+    /// The calling thread's context, or null when it has none yet. Makes neither a slot nor a context.
+    ThreadContext* FindThreadContext() noexcept;
+    /// For the calling thread as it ends: its context when the manager made it for this thread and no other
+    /// thread was given it, and null otherwise. The context stays listed: a program may hold its address.
+    ThreadContext* EndingThreadContext() noexcept;
 
 private:
     struct Made {

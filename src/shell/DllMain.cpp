@@ -25,15 +25,15 @@ void LoadLanguage()
     }
 }
 
-// Lets go of the calling thread's context, unless another thread was given it, and of the box of its current
-// log. It runs under the loader lock, and takes only the managers' own locks, whose holders never wait for
-// another thread or the loader.
+// Lets go of the box of the calling thread's current log, unless another thread was given its context. It
+// runs under the loader lock, and takes only the managers' own locks, whose holders never wait for another
+// thread or the loader.
 void ReleaseEndingThread() noexcept
 {
     const auto threads = FindGlobalMgr<CThreadMgr>(GLOBALMGR_THREAD);
-    const std::unique_ptr<ThreadContext> context = threads ? threads->TakeEndingThreadContext() : nullptr;
+    ThreadContext* context = threads ? threads->EndingThreadContext() : nullptr;
     if (const auto logs = context ? FindGlobalMgr<CLogMgr>(GLOBALMGR_LOG) : nullptr) {
-        logs->ForgetContext(context.get());
+        logs->ForgetContext(*threads, context);
     }
 }
 
