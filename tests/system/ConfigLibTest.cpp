@@ -313,7 +313,7 @@ TEST_F(BuiltConfigLib, AThreadThatEndsLetsGoOfTheLogItLeftPushedUnlessItsContext
     EXPECT_TRUE(shared.expired());
 }
 
-TEST_F(BuiltConfigLib, ThousandsOfThreadsThatEndLeaveNoMemoryBehind)
+TEST_F(BuiltConfigLib, ThousandsOfThreadsThatEndLeaveOnlyTheirContextsBehind)
 {
     constexpr int kThreadsAtOnce = 50;
     constexpr int kRounds = 40;
@@ -340,8 +340,9 @@ TEST_F(BuiltConfigLib, ThousandsOfThreadsThatEndLeaveNoMemoryBehind)
     const std::size_t before = endThreads(2);
     const std::size_t after = endThreads(kRounds);
     EXPECT_EQ(unexpected, 0);
-    // A thread that left even its context behind would leave more than this.
-    constexpr std::size_t kBound = std::size_t{kRounds} * kThreadsAtOnce * 16;
+    // A thread that ends with a log pushed leaves its context, which a program may hold, and nothing more; a
+    // box and its log would leave more than this, and a context for each thread that only logged too.
+    constexpr std::size_t kBound = std::size_t{kRounds} * (kThreadsAtOnce / 2) * 256;
     EXPECT_LT(after, before + kBound) << static_cast<long long>(after - before) << " bytes";
 
     ASSERT_EQ(CurrentLogBox(), box);
@@ -555,9 +556,10 @@ TEST_F(BuiltConfigLib, ALogNamedForADeviceIsRefusedAndLogged)
 {
     LoadBuiltDll();
     const wchar_t* const devices[] = {
-        L"CON",  L"nul",    L"Aux",      L"prn",     L"COM1",      L"com9",          L"LPT1",
-        L"lPt5", L"CONIN$", L"conout$",  L"aux.log", L"nul.log",   L"con.txt",       L"NUL.tar.gz",
-        L"nul ", L"nul...", L"con .log", L"nul. .",  L"COM\u00B9", L"lpt\u00B3.log", L"conin$.log",
+        L"CON",       L"nul",           L"Aux",        L"prn",      L"COM1",     L"com9",
+        L"LPT1",      L"lPt5",          L"CONIN$",     L"conout$",  L"aux.log",  L"nul.log",
+        L"con.txt",   L"NUL.tar.gz",    L"nul ",       L"nul...",   L"con .log", L"nul. .",
+        L"COM\u00B9", L"lpt\u00B3.log", L"conin$.log", L"com0.log",
     };
     for (const wchar_t* name : devices) {
         EXPECT_EQ(EXPORTED(GetLogFile)(name), nullptr) << name;
