@@ -84,8 +84,9 @@ std::uint64_t SipHash(const SipKey& key, const void* data, std::size_t size) noe
 }
 
 /// The key of every hash table whose keys come from a file, the registry or a caller. It is drawn at each
-/// load of the library, before any static object of a file that includes this header is built, and is never
-/// written anywhere.
+/// load of the library, before any static object defined after this header in a file that includes it is
+/// built (a table filled earlier in the start-up would hash under a zero key; none is), and is never written
+/// anywhere.
 SipKey DrawTableKey() noexcept;
 inline const SipKey g_TableKey = DrawTableKey();
 
