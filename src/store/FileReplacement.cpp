@@ -13,6 +13,7 @@ namespace {
 
 // One fixed name, so that the next save clears away what a killed one left behind.
 constexpr wchar_t kSideFileSuffix[] = L".saving";
+constexpr DWORD kCopyPieceBytes = 64 * 1024;
 
 constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ENCRYPTED |
                                   FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
@@ -137,8 +138,9 @@ bool RenameOver(HANDLE file, const std::wstring& target)
 // The name `target` is given to a new file, whatever it stood for: a link or a hard link is replaced, never
 // written through. False, with nothing changed, where the folder takes no new file or the name may not be
 // replaced (a folder, for one). Failures name `path`, the caller's name for the file.
-bool WriteBesideAndRename(const std::wstring& target, Looks looks, std::string_view text,
-                          const std::wstring& path)
+// `write` fills the new file, and tells whether it could.
+template <typename Write>
+bool WriteBesideAndRename(const std::wstring& target, Looks looks, Write write, const std::wstring& path)
 {
     const std::wstring sidePath = target + kSideFileSuffix;
     DeleteFileW(sidePath.c_str());
@@ -159,7 +161,7 @@ bool WriteBesideAndRename(const std::wstring& target, Looks looks, std::string_v
             SetFileInformationByHandle(side.Get(), FileDispositionInfo, &deletion, sizeof(deletion));
         }
     });
-    CheckWrite(WriteAll(side.Get(), text) && Flush(side.Get()), path);
+    CheckWrite(write(side.Get()) && Flush(side.Get()), path);
     renamed = RenameOver(side.Get(), target);
     CheckWrite(renamed || !IsDiskFull(GetLastError()), path);
     return renamed;
@@ -200,7 +202,8 @@ void WriteInPlace(const std::wstring& path, std::string_view text)
 void ReplaceConfigFile(const std::wstring& path, std::string_view text)
 {
     const Original original = InspectOriginal(path);
-    if (!WriteBesideAndRename(original.path, original.looks, text, path)) {
+    const auto writeText = [&](HANDLE file) { return WriteAll(file, text); };
+    if (!WriteBesideAndRename(original.path, original.looks, writeText, path)) {
         WriteInPlace(path, text);
     }
 }
@@ -208,16 +211,26 @@ void ReplaceConfigFile(const std::wstring& path, std::string_view text)
 void CopyConfigFile(const std::wstring& source, const std::wstring& copy)
 {
     const UniqueHandle file = OpenFileHandle(source, GENERIC_READ, kShareReadWrite, OPEN_EXISTING);
-    std::uint64_t size = 0;
-    ThrowUnless(file && QueryFileSize(file.Get(), &size), CP_E_OPEN, L"Could not read config file");
-    ThrowUnless(size <= kMaxConfigFileSize, CP_E_INVALID_DATA, L"Checking config file size");
-    std::string bytes;
-    ThrowUnless(ReadUpTo(file.Get(), static_cast<DWORD>(size), &bytes) && bytes.size() == size,
-                CP_E_SHORT_READ, L"Config file read failed");
-
+    ThrowUnless(static_cast<bool>(file), CP_E_OPEN, L"Could not read config file");
     Looks looks = LooksOf(file.Get());
     looks.attributes &= kKeptAttributes;
-    if (!WriteBesideAndRename(copy, looks, bytes, copy)) {
+
+    // Piece by piece, as a file kept for being too large to load may be of any size.
+    const auto copyBytes = [&](HANDLE side) {
+        std::string piece;
+        while (true) {
+            ThrowUnless(ReadUpTo(file.Get(), kCopyPieceBytes, &piece), CP_E_SHORT_READ,
+                        L"Config file read failed");
+            if (piece.empty()) {
+                return true;
+            }
+            if (!WriteAll(side, piece)) {
+                return false;
+            }
+        }
+    };
+    const bool copied = WriteBesideAndRename(copy, looks, copyBytes, copy);
+    if (!copied) {
         ThrowCannotOpen(copy);
     }
 }

@@ -14,6 +14,5 @@ void ReplaceConfigFile(const std::wstring& path, std::string_view text);
 /// that name stood for, a link or a hard link included, is replaced by the new file, never written through,
 /// so that nothing outside the folder changes. A folder, or a link to one, is left as it is, and the copy
 /// then fails. The copy takes the source's attributes and access list. The caller holds the source's mutex.
-/// Throws CP_E_SAVE, and CP_E_OPEN, CP_E_SHORT_READ or CP_E_INVALID_DATA when the source cannot be read whole
-/// or is larger than a configuration file may be.
+/// Throws CP_E_SAVE, and CP_E_OPEN or CP_E_SHORT_READ when the source cannot be read whole.
 void CopyConfigFile(const std::wstring& source, const std::wstring& copy);
