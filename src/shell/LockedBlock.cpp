@@ -12,12 +12,22 @@ LockedBlock::LockedBlock(const STGMEDIUM& medium)
 
 PCUIDLIST_RELATIVE LockedBlock::ReadIdList(std::size_t offset) const
 {
-    // Each item starts with its size, which counts these two bytes as well; a size of 0 ends the list.
-    for (std::size_t item = offset; Read<USHORT>(item) != 0;) {
-        const auto size = Read<USHORT>(item);
-        ThrowUnless(size >= sizeof(size), CP_E_INVALID_DATA, L"Checking id list item size");
-        item += size;
+    // The lists of many items may share their tails, so an offset from which a whole list was found is
+    // remembered, and a walk ends where it meets one: each item is walked once however the lists overlap.
+    if (m_listStarts.empty()) {
+        m_listStarts.resize(m_bytes.size());
     }
+    const auto isListStart = [&](std::size_t item) { return item < m_bytes.size() && m_listStarts[item]; };
+
+    // Each item starts with its size, which counts these two bytes as well; a size of 0 ends the list.
+    std::size_t end = offset;
+    for (USHORT size = 0; !isListStart(end) && (size = Read<USHORT>(end)) != 0; end += size) {
+        ThrowUnless(size >= sizeof(size), CP_E_INVALID_DATA, L"Checking id list item size");
+    }
+    for (std::size_t item = offset; item != end; item += Read<USHORT>(item)) {
+        m_listStarts[item] = true;
+    }
+    m_listStarts[end] = true;
     return reinterpret_cast<PCUIDLIST_RELATIVE>(&m_bytes[offset]);
 }
 

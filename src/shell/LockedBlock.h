@@ -10,6 +10,7 @@
 #include <cstring>
 #include <span>
 #include <string>
+#include <vector>
 
 /// A storage medium's global memory, locked for a scope. Offsets count bytes and need no alignment; a read
 /// that would leave the block throws CP_E_INVALID_DATA.
@@ -38,7 +39,8 @@ public:
         return text;
     }
 
-    /// Points into the block, in which each of the list's items and its terminator are sure to lie.
+    /// Points into the block, in which each of the list's items and its terminator are sure to lie. The lists
+    /// of one block cost no more to check, together, than reading the block once, whatever they share.
     PCUIDLIST_RELATIVE ReadIdList(std::size_t offset) const;
 
 private:
@@ -46,4 +48,6 @@ private:
 
     Unique<HGLOBAL, GlobalUnlock> m_locked;
     std::span<const std::byte> m_bytes;
+    // For each offset, whether a whole list is known to start there. Made on the first list's check.
+    mutable std::vector<bool> m_listStarts;
 };

@@ -102,6 +102,27 @@ TEST_F(DataObject, RefusesIdListsThatLeaveTheirBlock)
     EXPECT_THAT(m_files, ElementsAre(InSandbox()));
 }
 
+TEST_F(DataObject, ChecksEveryListFromItsOwnStartThoughListsOverlap)
+{
+    const IdList item = ParseIdList(InSandbox());
+    const std::string items(reinterpret_cast<const char*>(item.get()), ILGetSize(item.get()));
+    EXPECT_EQ(Read(IdListFormat(), MakeIdListBlock({0, 2, 2}, BytesOf(USHORT{0}) + items)), S_OK);
+    EXPECT_THAT(m_files, ElementsAre(InSandbox(), InSandbox()));
+    m_files = {L"old"};
+
+    // The desktop's empty list, then a list of one item of 6 bytes whose 4 bytes of data read as other sizes:
+    // from most of the offsets inside it, a list leaves the block or has an item too short.
+    std::string lists;
+    for (const USHORT word : std::to_array<USHORT>({0, 6, 0xffff, 1, 0})) {
+        lists += BytesOf(word);
+    }
+    for (const UINT start : {1U, 3U, 4U, 5U, 6U, 9U}) {
+        SCOPED_TRACE(start);
+        ExpectMalformed(IdListFormat(), MakeIdListBlock({0, 2, start}, lists));
+        ExpectMalformed(IdListFormat(), MakeIdListBlock({2, 0, start, 2}, lists));
+    }
+}
+
 TEST_F(DataObject, FailsWithNeitherFormat)
 {
     EXPECT_EQ(Read(CF_TEXT, "text"), DV_E_FORMATETC);

@@ -24,6 +24,17 @@ std::string MakeDropBlock(const std::vector<std::wstring>& names, bool wide)
     return block;
 }
 
+std::string MakeIdListBlock(const std::vector<UINT>& offsets, std::string_view lists)
+{
+    const auto header = static_cast<UINT>(sizeof(UINT) * (offsets.size() + 1));
+    std::string block = BytesOf(static_cast<UINT>(offsets.size() - 1));
+    block.reserve(header + lists.size());
+    for (const UINT offset : offsets) {
+        block += BytesOf(header + offset);
+    }
+    return block.append(lists);
+}
+
 std::string GetBlock(IDataObject* data, UINT format)
 {
     FORMATETC request{static_cast<CLIPFORMAT>(format), nullptr, DVASPECT_CONTENT, -1, TYMED_HGLOBAL};

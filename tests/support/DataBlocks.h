@@ -20,6 +20,10 @@ UINT IdListFormat();
 /// A well-formed CF_HDROP block. The narrow form takes the low byte of each character.
 std::string MakeDropBlock(const std::vector<std::wstring>& names, bool wide = true);
 
+/// A "Shell IDList Array" block: the count, the offsets of the parent's ID list and of each item's, then
+/// `lists`. The offsets are given from the start of `lists`.
+std::string MakeIdListBlock(const std::vector<UINT>& offsets, std::string_view lists);
+
 /// A copy of what a data object holds in one format.
 std::string GetBlock(IDataObject* data, UINT format);
 

@@ -1,6 +1,8 @@
 #include "support/DataBlocks.h"
 #include "system/ShellFixture.h"
 
+#include <fennick/ResultCodes.h>
+
 #include <algorithm>
 #include <array>
 #include <span>
@@ -61,6 +63,24 @@ TEST_F(ShellMenu, SearchesTheFolderWhoseBackgroundWasClicked)
     EXPECT_THAT(Search(ParseIdList(folder).get(), nullptr), ElementsAre(FolderSwitch(folder)));
     EXPECT_THAT(Search(ParseIdList(L"C:\\").get(), nullptr), ElementsAre(FolderSwitch(L"C:")));
     EXPECT_THAT(Search(ParseIdList(kComputerFolder).get(), nullptr), ElementsAre(L""));
+}
+
+TEST_F(ShellMenu, ChecksItemsThatShareOneLongListInOneWalk)
+{
+    // Half a million items whose lists are one list of a million levels, and a last item outside the block.
+    // Walking each item's list whole would take hours.
+    constexpr UINT kItems = 500'000;
+    constexpr std::size_t kLevels = 1'000'000;
+    std::string lists = BytesOf(USHORT{0});
+    for (std::size_t level = 0; level < kLevels; ++level) {
+        lists += BytesOf(USHORT{sizeof(USHORT)});
+    }
+    lists += BytesOf(USHORT{0});
+    std::vector<UINT> offsets(kItems + 1, 2);
+    offsets.front() = 0;
+    offsets.back() = static_cast<UINT>(lists.size());
+    BlockDataObject selection(IdListFormat(), MakeIdListBlock(offsets, lists));
+    EXPECT_EQ(InitializeHandler(CreateMenuHandler().Get(), nullptr, &selection), CP_E_INVALID_DATA);
 }
 
 TEST_F(ShellMenu, ShowsTheIconWithItsTransparency)
