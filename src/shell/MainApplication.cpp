@@ -58,12 +58,16 @@ std::wstring BuildSearchParameters(int singleInstanceMode, const std::wstring& t
     return parameters;
 }
 
-void StartThroughShell(const std::wstring& program, const std::wstring& parameters)
+void CheckCommandLineLength(const std::wstring& program, const std::wstring& parameters)
 {
     // The shell may cut a long line short without saying so, and a part of the selection would be searched.
     const std::size_t length = QuoteArgument(program).size() + 1 + parameters.size();
-    ThrowUnless(length <= kLongestCommandLine, HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE),
-                L"Checking command line length");
+    ThrowUnless(length <= kLongestCommandLine, kCommandLineTooLong, L"Checking command line length");
+}
+
+void StartThroughShell(const std::wstring& program, const std::wstring& parameters)
+{
+    CheckCommandLineLength(program, parameters);
 
     SHELLEXECUTEINFOW request{};
     request.cbSize = sizeof(request);

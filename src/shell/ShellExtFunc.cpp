@@ -5,9 +5,11 @@
 #include "runtime/Encoding.h"
 #include "runtime/Errors.h"
 #include "shell/DataObject.h"
+#include "shell/MainApplication.h"
 #include "shell/ShellFolders.h"
 
 #include <cstring>
+#include <utility>
 
 namespace {
 
@@ -105,12 +107,12 @@ HRESULT CShellExtFunc::InvokeCommand(const CMINVOKECOMMANDINFO* command)
         return E_FAIL;
     }
     return CatchAndReport([&] {
-        std::wstring text;
-        bool allContainers = true;
-        GetSelectionPaths(&text, &allContainers);
-        // Before the launch, during which the host may already hand over the next selection.
-        m_selection.clear();
-        LaunchApplication(text, !allContainers);
+        // Taken before the launch, during which the host may already hand over the next selection.
+        const std::vector<std::wstring> selection = std::exchange(m_selection, {});
+        // Only a line too long to start is reported to the host; the launch's other failures are logged, and
+        // the command counts as carried out.
+        const HRESULT hr = LaunchSelection(selection);
+        return hr == kCommandLineTooLong ? hr : S_OK;
     });
 }
 

@@ -7,6 +7,7 @@
 
 #include <shlobj.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -28,15 +29,13 @@ public:
     HRESULT QueryContextMenu(HMENU menu, UINT index, UINT firstId, UINT lastId, UINT flags);
     /// Fails, and writes nothing, when the text does not fit.
     HRESULT GetCommandString(UINT_PTR offset, UINT type, UINT* reserved, char* buffer, UINT size) const;
-    /// Uses up the selection. E_FAIL for another handler's command; for ours S_OK, even if the launch fails.
+    /// Uses up the selection. E_FAIL for another handler's command. For ours kCommandLineTooLong when the
+    /// selection is too long to start the application with, and S_OK otherwise, even if the launch fails.
     HRESULT InvokeCommand(const CMINVOKECOMMANDINFO* command);
 
     /// Starts the main application on `text`. Messages may be dispatched meanwhile: the caller keeps this
     /// object alive, and any of its operations may be entered again.
     HRESULT LaunchApplication(const std::wstring& text, bool addFile);
-
-    /// The selection as one text, and whether all of it is searched inside: folders, archives, mail stores.
-    void GetSelectionPaths(std::wstring* text, bool* allContainers);
 
     /// Loaded on first use, and again when its file has changed. `out` is empty after a failure.
     HRESULT GetMainConfig(std::shared_ptr<INTERNAL_IFC::IConfigDataMgr>* out);
@@ -45,6 +44,12 @@ public:
 
 private:
     bool IsOurCommand(const CMINVOKECOMMANDINFO& command) const;
+    /// Launches on the selection joined as one text, with the file switch unless all of it is searched
+    /// inside: folders, archives, mail stores. The files are looked at only once the line fits without the
+    /// switch.
+    HRESULT LaunchSelection(const std::vector<std::wstring>& selection);
+    /// `addFile` is asked only once the line without the switch is known to fit.
+    HRESULT Launch(const std::wstring& text, const std::function<bool()>& addFile);
     bool IsContainer(const std::wstring& path);
 
     std::string m_narrowHelpText;

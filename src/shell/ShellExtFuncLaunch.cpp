@@ -9,6 +9,7 @@
 #include <fennick/Configuration.h>
 
 #include <algorithm>
+#include <functional>
 
 using INTERNAL_IFC::IConfigDataMgr;
 using INTERNAL_IFC::IConfigInterpreterList;
@@ -28,20 +29,29 @@ DWORD GetPathAttributes(const std::wstring& path)
 
 HRESULT CShellExtFunc::LaunchApplication(const std::wstring& text, bool addFile)
 {
+    return Launch(text, [addFile] { return addFile; });
+}
+
+HRESULT CShellExtFunc::LaunchSelection(const std::vector<std::wstring>& selection)
+{
+    return Launch(JoinStrings(selection.begin(), selection.end(), L";", true), [&] {
+        return !std::ranges::all_of(selection, [&](const auto& path) { return IsContainer(path); });
+    });
+}
+
+HRESULT CShellExtFunc::Launch(const std::wstring& text, const std::function<bool()>& addFile)
+{
     return CatchAndReport([&] {
         std::wstring program;
         ThrowIfFailed(GetAppFullPath(&program), L"Getting app full name");
 
         std::shared_ptr<IConfigDataMgr> config;
         const int mode = SUCCEEDED(GetMainConfig(&config)) ? GetSingleInstanceMode(*config) : 0;
-        StartThroughShell(program, BuildSearchParameters(mode, text, addFile));
+        // The file switch can only lengthen the line, so a line too long without it is refused before the
+        // files are looked at.
+        CheckCommandLineLength(program, BuildSearchParameters(mode, text, false));
+        StartThroughShell(program, BuildSearchParameters(mode, text, addFile()));
     });
-}
-
-void CShellExtFunc::GetSelectionPaths(std::wstring* text, bool* allContainers)
-{
-    *allContainers = std::ranges::all_of(m_selection, [&](const auto& path) { return IsContainer(path); });
-    *text = JoinStrings(m_selection.begin(), m_selection.end(), L";", true);
 }
 
 bool CShellExtFunc::IsContainer(const std::wstring& path)

@@ -163,6 +163,45 @@ TEST_F(ContextMenu, TakesAnArchiveForAPlainFileWithoutAnInterpreterList)
     EXPECT_EQ(m_log.Count(L"Loading interpreter list failed"), 1);
 }
 
+TEST_F(ContextMenu, LaunchesTheLongestSelectionAndRefusesALongerOneBeforeLookingAtIt)
+{
+    // Looking at the plain file loads the interpreter list, which then fails.
+    WriteBytes(m_installation + L"\\plugin_cfg\\broken.xml", "<");
+    const std::wstring file = WriteBytes(InSandbox(L"a.txt"), "");
+    const std::wstring folder = MakeFolder(InSandbox(L"b"));
+    const std::size_t room = 32766 - (L'"' + m_application.Path() + L"\" " + FolderSwitch(L"")).size();
+    const std::size_t fileSwitch = std::wstring_view(kFileSwitch).size();
+
+    const struct {
+        std::wstring first;
+        std::size_t length;
+        bool launches;
+        bool looksAtFiles;
+    } cases[] = {
+        {folder, room, true, true},
+        {file, room - fileSwitch, true, true},
+        {file, room - fileSwitch + 1, false, true},
+        {file, room + 1, false, false},
+    };
+    for (const auto& [first, length, launches, looksAtFiles] : cases) {
+        SCOPED_TRACE(testing::Message() << first << " " << length);
+        // The rest of the text names nothing.
+        const std::wstring text = first + L';' + std::wstring(length - first.size() - 1, L'x');
+        Select({first, text.substr(first.size() + 1)});
+        m_log.Clear();
+
+        CMINVOKECOMMANDINFO command{};
+        command.cbSize = sizeof(command);
+        EXPECT_EQ(m_handler->InvokeCommand(&command),
+                  launches ? S_OK : HRESULT_FROM_WIN32(ERROR_FILENAME_EXCED_RANGE));
+        const std::wstring expected = FolderSwitch(text) + (first == file ? kFileSwitch : L"");
+        EXPECT_EQ(m_application.TakeParameters(),
+                  launches ? std::vector{expected} : std::vector<std::wstring>{});
+        EXPECT_EQ(m_log.Count(L"Checking command line length"), launches ? 0 : 1);
+        EXPECT_EQ(m_log.Count(L"Loading interpreter list failed"), looksAtFiles && first == file ? 1 : 0);
+    }
+}
+
 TEST_F(ContextMenu, FollowsTheSingleInstanceOptionAsItChanges)
 {
     std::shared_ptr<INTERNAL_IFC::IConfigDataMgr> config;
