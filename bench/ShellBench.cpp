@@ -32,6 +32,33 @@ void OpenMenu(benchmark::State& state)
     }
 }
 
+// Every item's list is one list of twice as many levels, and the last item lies outside the block, which is
+// therefore refused once all the others have been checked.
+std::string MakeSharedIdLists(UINT items)
+{
+    std::string lists = BytesOf(USHORT{0});
+    for (UINT level = 0; level < 2 * items; ++level) {
+        lists += BytesOf(USHORT{sizeof(USHORT)});
+    }
+    lists += BytesOf(USHORT{0});
+    std::vector<UINT> offsets(items + 1, 2);
+    offsets.front() = 0;
+    offsets.back() = static_cast<UINT>(lists.size());
+    return MakeIdListBlock(offsets, lists);
+}
+
+template <UINT Items>
+void CheckSharedIdLists(benchmark::State& state)
+{
+    const Apartment apartment;
+    const UniqueModule library(LoadLibraryW(BuiltFile(L"fennick.dll").c_str()));
+    BlockDataObject selection(IdListFormat(), MakeSharedIdLists(Items));
+    for ([[maybe_unused]] const auto iteration : state) {
+        const auto handler = CreateFromLibrary<IContextMenu>(library.Get(), kMenuClass);
+        Require(FAILED(InitializeHandler(handler.Get(), nullptr, &selection)), "refusing the selection");
+    }
+}
+
 void AskForEachName(benchmark::State& state)
 {
     const BlockDataObject selection(CF_HDROP, MakeSelection(10000));
@@ -58,6 +85,8 @@ constexpr Timed kLargeMenu{"opening the menu on 10,000 files", OpenMenu<10000>};
 
 const TimeRatio kAgainstTheShell(kLargeMenu, {"DragQueryFileW for each of them", AskForEachName}, 1.0 / 50);
 const TimeRatio kGrowth(kLargeMenu, {"the same on 1,000 files", OpenMenu<1000>}, 15);
+const TimeRatio kSharedIdLists({"checking 380 KB of ID lists that share one list", CheckSharedIdLists<47500>},
+                               {"the same at 93 KB", CheckSharedIdLists<11600>}, 6);
 const Figure kKeys("the letter keys through the hook", "allocations", 0, CountAllocationsOfOrdinaryKeys);
 
 } // namespace
