@@ -19,7 +19,8 @@ using ThreadContext = std::map<int, void*>;
 
 /// The key under which the log manager keeps a thread's current log: while the thread has a temporary log, a
 /// `std::shared_ptr<IQXLog>*` owned by the manager, valid until the thread pops its last one, the thread ends
-/// (its context then holds null) or the manager is released (as by CONFIGLIB::CleanUp); null otherwise.
+/// before another thread was given its context (the context then holds null) or the manager is released (as
+/// by CONFIGLIB::CleanUp); null otherwise.
 inline constexpr int THREADVAL_LOG = 2;
 
 namespace INTERNAL_IFC {

@@ -47,17 +47,26 @@ void CLogMgr::PopTempLog(bool all)
     }
 }
 
-void CLogMgr::ForgetContext(IThreadMgr& threads, ThreadContext* context) noexcept
+// Runs under the loader lock. Deciding that the context ends with its thread and taking its box from it are
+// one step under the thread manager's lock: a thread given the context before keeps the box, and one given
+// it after finds none.
+void CLogMgr::ForgetEndingThread(CThreadMgr& threads) noexcept
 {
     std::shared_ptr<IQXLog> released;
     const CQXCritSecLock lock(&m_lock);
-    if (const auto box = m_boxes.find(context); box != m_boxes.end()) {
-        if (threads.GetContextValue(context, THREADVAL_LOG) == box->second.get()) {
-            threads.SetContextValue(context, THREADVAL_LOG, nullptr);
-        }
-        released = std::move(*box->second);
-        m_boxes.erase(box);
+    if (m_boxes.empty()) {
+        return;
     }
+    threads.EndThread([&](ThreadContext& context) {
+        if (const auto box = m_boxes.find(&context); box != m_boxes.end()) {
+            if (const auto value = context.find(THREADVAL_LOG);
+                value != context.end() && value->second == box->second.get()) {
+                value->second = nullptr;
+            }
+            released = std::move(*box->second);
+            m_boxes.erase(box);
+        }
+    });
 }
 
 // The context's value is only compared, never followed: it may stem from a log manager that is gone.

@@ -9,6 +9,8 @@
 
 #include <memory>
 
+class CThreadMgr;
+
 /// Knows which log applies to a thread. Without a registered thread manager, that is always the default log.
 class CLogMgr final : public INTERNAL_IFC::ILogMgr, public INTERNAL_IFC::IUnknownMgr {
 public:
@@ -18,8 +20,9 @@ public:
     void PushTempLog(const std::shared_ptr<IQXLog>& log) override;
     void PopTempLog(bool all) override;
 
-    /// Lets go of the box of a context whose thread ends, and leaves the context without a current log.
-    void ForgetContext(INTERNAL_IFC::IThreadMgr& threads, ThreadContext* context) noexcept;
+    /// For the calling thread as it ends: lets go of the box of its context, and leaves the context without a
+    /// current log, unless another thread was given the context before.
+    void ForgetEndingThread(CThreadMgr& threads) noexcept;
 
 private:
     /// One entry of a thread's stack of temporary logs; it passes what it is given on to its target.

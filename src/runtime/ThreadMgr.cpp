@@ -80,7 +80,6 @@ ThreadContext* CThreadMgr::FindThreadContext() noexcept
 // Runs under the loader lock, like all that a thread's end sets off.
 ThreadContext* CThreadMgr::EndingThreadContext() noexcept
 {
-    const CQXCritSecLock lock(&m_lock);
     if (m_slot == TLS_OUT_OF_INDEXES) {
         return nullptr;
     }

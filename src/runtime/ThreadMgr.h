@@ -26,9 +26,17 @@ public:
 
     /// The calling thread's context, or null when it has none yet. Makes neither a slot nor a context.
     ThreadContext* FindThreadContext() noexcept;
-    /// For the calling thread as it ends: its context when the manager made it for this thread and no other
-    /// thread was given it, and null otherwise. The context stays listed: a program may hold its address.
-    ThreadContext* EndingThreadContext() noexcept;
+    /// For the calling thread as it ends: when the manager made its context for it and no other thread was
+    /// given that context, calls `end` with it under the manager's lock, so that no thread is given it while
+    /// `end` runs. The context stays listed: a program may hold its address.
+    template <typename End>
+    void EndThread(const End& end) noexcept
+    {
+        const CQXCritSecLock lock(&m_lock);
+        if (ThreadContext* context = EndingThreadContext()) {
+            end(*context);
+        }
+    }
 
 private:
     struct Made {
@@ -38,6 +46,7 @@ private:
         bool endsWithThread;
     };
 
+    ThreadContext* EndingThreadContext() noexcept;
     DWORD GetSlot();
     void StoreInSlot(ThreadContext* context);
     void KeepForManagersLife(const ThreadContext* context);

@@ -31,9 +31,11 @@ void LoadLanguage()
 void ReleaseEndingThread() noexcept
 {
     const auto threads = FindGlobalMgr<CThreadMgr>(GLOBALMGR_THREAD);
-    ThreadContext* context = threads ? threads->EndingThreadContext() : nullptr;
-    if (const auto logs = context ? FindGlobalMgr<CLogMgr>(GLOBALMGR_LOG) : nullptr) {
-        logs->ForgetContext(*threads, context);
+    if (!threads || !threads->FindThreadContext()) {
+        return;
+    }
+    if (const auto logs = FindGlobalMgr<CLogMgr>(GLOBALMGR_LOG)) {
+        logs->ForgetEndingThread(*threads);
     }
 }
 

@@ -46,6 +46,20 @@ int Count(std::string_view text, std::string_view part)
     return found;
 }
 
+// Keeps the processor for that long, so that a wait much shorter than a time slice is still kept.
+void SpinFor(int microseconds)
+{
+    LARGE_INTEGER start{};
+    LARGE_INTEGER now{};
+    LARGE_INTEGER frequency{};
+    QueryPerformanceFrequency(&frequency);
+    QueryPerformanceCounter(&start);
+    do {
+        YieldProcessor();
+        QueryPerformanceCounter(&now);
+    } while ((now.QuadPart - start.QuadPart) * 1000000 < frequency.QuadPart * microseconds);
+}
+
 Config LoadMain()
 {
     Config config;
@@ -311,6 +325,55 @@ TEST_F(BuiltConfigLib, AThreadThatEndsLetsGoOfTheLogItLeftPushedUnlessItsContext
     EXPECT_EQ(shared.lock()->GetAllErrorText(), L"adopted");
     EXPORTED(EndLogTracking)();
     EXPECT_TRUE(shared.expired());
+}
+
+TEST_F(BuiltConfigLib, AContextHandedOverAsItsThreadEndsKeepsItsBoxOrHoldsNone)
+{
+    constexpr int kTakers = 4;
+    constexpr int kHandOversEach = 5000;
+    LoadBuiltDll();
+    const auto threads = ThreadMgr();
+    const auto track = EXPORTED(BeginLogTracking);
+    const auto endTracking = EXPORTED(EndLogTracking);
+    std::atomic<int> kept = 0;
+    std::atomic<int> lost = 0;
+    // Another thread logging meanwhile holds the log manager's lock now and then, as an owner ends.
+    const std::jthread logging([](const std::stop_token& stop) {
+        const auto logs = std::dynamic_pointer_cast<INTERNAL_IFC::ILogMgr>(
+            EXPORTED(GetGlobalMgr)(nullptr, nullptr)->GetMgr(GLOBALMGR_LOG));
+        while (!stop.stop_requested()) {
+            logs->GetLog();
+        }
+    });
+    OnThreads(kTakers, [&](int) {
+        for (int handOver = 0; handOver < kHandOversEach; ++handOver) {
+            // The owner pushes a log, gives its context to this thread and ends at once.
+            std::shared_ptr<INTERNAL_IFC::ILogTracker> tracker;
+            ThreadContext* context = nullptr;
+            Latch given(1);
+            std::jthread owner([&] {
+                tracker = track(5, false);
+                context = threads->GetThreadContext();
+                given.CountDown();
+            });
+            given.Wait();
+            // Some hand-overs come before the owner's end, some after, and some while it ends.
+            SpinFor(handOver % 100);
+            threads->SetThreadContext(context);
+            auto* const box = static_cast<std::shared_ptr<IQXLog>*>(threads->GetThreadValue(THREADVAL_LOG));
+            if (box) {
+                (*box)->Log(L"adopted");
+            }
+            owner.join();
+            // Taken before its owner ended, the box stays this thread's; taken after, there is none.
+            if (box) {
+                ++kept;
+                lost += CurrentLogBox() == box && tracker->GetMessageCount() == 1 ? 0 : 1;
+                endTracking();
+            }
+        }
+    });
+    EXPECT_EQ(lost, 0) << "of " << kept << " boxes found";
 }
 
 TEST_F(BuiltConfigLib, ThousandsOfThreadsThatEndLeaveOnlyTheirContextsBehind)
