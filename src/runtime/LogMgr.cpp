@@ -21,15 +21,15 @@ std::shared_ptr<IQXLog> CLogMgr::GetLog()
     return top ? top->target : m_defaultLog;
 }
 
+// What a call lets go of may be a program's last hold on its log, so the log's destructor runs after the lock
+// is left: a thread's end takes the lock under the loader lock, and that destructor may wait for a thread.
+
 void CLogMgr::SetDefaultLog(const std::shared_ptr<IQXLog>& log)
 {
+    std::shared_ptr<IQXLog> released = log;
     const CQXCritSecLock lock(&m_lock);
-    m_defaultLog = log;
+    m_defaultLog.swap(released);
 }
-
-// What a push or a pop lets go of may be a program's last hold on its log, and the log's destructor runs
-// after the lock is left: a thread's end takes the lock under the loader lock, which that destructor might
-// wait for.
 
 void CLogMgr::PushTempLog(const std::shared_ptr<IQXLog>& log)
 {

@@ -51,8 +51,11 @@ std::shared_ptr<ILogActivity> CMasterLog::CreateActivity(const std::wstring& nam
 void CMasterLog::AddActivity(const std::shared_ptr<ILogActivity>& activity)
 {
     if (activity && activity->HasMessages() && m_maxActivities > 0) {
+        // A program's activity may wait in its destructor for a thread that logs here.
+        std::shared_ptr<ILogActivity> dropped;
         const CQXCritSecLock lock(&m_lock);
         if (std::cmp_greater(m_activities.size(), m_maxActivities)) {
+            dropped = std::move(m_activities.front());
             m_activities.pop_front();
         }
         m_activities.push_back(activity);

@@ -376,6 +376,110 @@ TEST_F(BuiltConfigLib, AContextHandedOverAsItsThreadEndsKeepsItsBoxOrHoldsNone)
     EXPECT_EQ(lost, 0) << "of " << kept << " boxes found";
 }
 
+// A program's log, or activity, that stops a thread of its own and waits for it when it is let go of. That
+// thread has had a log pushed and popped, so its end goes through the log manager; before it ends, it writes
+// to `last` when given one.
+class LogWithWriter final : public IQXLog, public INTERNAL_IFC::ILogActivity {
+public:
+    explicit LogWithWriter(DWORD* waited, IQXLog* last = nullptr)
+        : m_waited(waited), m_last(last), m_writer(CreateThread(nullptr, 0, Write, this, 0, nullptr))
+    {
+        Require(m_writer && WaitForSingleObject(m_ready.Get(), kPatienceMs) == WAIT_OBJECT_0,
+                "starting the writer");
+    }
+    LogWithWriter(const LogWithWriter&) = delete;
+    LogWithWriter& operator=(const LogWithWriter&) = delete;
+    ~LogWithWriter() override
+    {
+        SetEvent(m_stop.Get());
+        *m_waited = WaitForSingleObject(m_writer.Get(), 10000);
+    }
+
+    HRESULT LogBuffer(const char* /*data*/, int /*length*/) override { return S_OK; }
+    HRESULT Log(const std::wstring& /*text*/) override { return S_OK; }
+    HRESULT LogError(const CCP_Exception* /*error*/, const std::wstring& /*text*/) override { return S_OK; }
+    void Clear() override {}
+    bool HasMessages() override { return true; }
+    std::wstring GetName() override { return L"writer"; }
+    // Asked for by a master log's XML alone, which nothing here takes.
+    std::shared_ptr<INTERNAL_IFC::ILogTracker> GetTracker() override { return nullptr; }
+
+private:
+    static DWORD WINAPI Write(void* self)
+    {
+        auto* log = static_cast<LogWithWriter*>(self);
+        EXPORTED(BeginLogTracking)(5, false);
+        EXPORTED(EndLogTracking)();
+        SetEvent(log->m_ready.Get());
+        WaitForSingleObject(log->m_stop.Get(), INFINITE);
+        if (log->m_last) {
+            log->m_last->Log(L"stopping");
+        }
+        return 0;
+    }
+
+    DWORD* m_waited;
+    IQXLog* m_last;
+    UniqueHandle m_ready{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+    UniqueHandle m_stop{CreateEventW(nullptr, TRUE, FALSE, nullptr)};
+    UniqueHandle m_writer;
+};
+
+TEST_F(BuiltConfigLib, AProgramsLogIsLetGoOfWhereItCanWaitForItsThreads)
+{
+    const auto logs = [] {
+        return std::dynamic_pointer_cast<INTERNAL_IFC::ILogMgr>(
+            EXPORTED(GetGlobalMgr)(nullptr, nullptr)->GetMgr(GLOBALMGR_LOG));
+    };
+    const auto makeDefault = [&](DWORD* waited) {
+        logs()->SetDefaultLog(std::make_shared<LogWithWriter>(waited));
+    };
+    // Each gives the library the only hold on such a log, and makes the library let go of it.
+    const std::vector<std::pair<const char*, std::function<void(DWORD*)>>> ways = {
+        {"replacing the default log",
+         [&](DWORD* waited) {
+             const auto original = logs()->GetDefaultLog();
+             makeDefault(waited);
+             logs()->SetDefaultLog(original);
+         }},
+        {"popping it",
+         [&](DWORD* waited) {
+             logs()->PushTempLog(std::make_shared<LogWithWriter>(waited));
+             logs()->PopTempLog(false);
+         }},
+        {"removing the log manager",
+         [&](DWORD* waited) {
+             makeDefault(waited);
+             EXPORTED(GetGlobalMgr)(nullptr, nullptr)->SetMgr(GLOBALMGR_LOG, nullptr);
+         }},
+        {"cleaning up",
+         [&](DWORD* waited) {
+             makeDefault(waited);
+             EXPORTED(CleanUp)();
+         }},
+        {"a master log dropping it",
+         [](DWORD* waited) {
+             // With room for two, the master log drops this activity as the second after it comes; the writer
+             // ends by writing to the master log.
+             const auto master = EXPORTED(CreateMasterLog)(L"master", 1, 5);
+             master->AddActivity(
+                 std::make_shared<LogWithWriter>(waited, dynamic_cast<IQXLog*>(master.get())));
+             for (int later = 0; later < 2; ++later) {
+                 const auto activity = master->CreateActivity(L"later");
+                 dynamic_cast<IQXLog&>(*activity).Log(L"entry");
+                 master->AddActivity(activity);
+             }
+         }},
+    };
+    LoadBuiltDll();
+    for (const auto& [name, letGo] : ways) {
+        DWORD waited = WAIT_FAILED;
+        letGo(&waited);
+        EXPECT_EQ(waited, WAIT_OBJECT_0) << name;
+        EXPORTED(CleanUp)();
+    }
+}
+
 TEST_F(BuiltConfigLib, ThousandsOfThreadsThatEndLeaveOnlyTheirContextsBehind)
 {
     constexpr int kThreadsAtOnce = 50;
