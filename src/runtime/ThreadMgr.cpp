@@ -77,7 +77,7 @@ ThreadContext* CThreadMgr::FindThreadContext() noexcept
     return m_slot == TLS_OUT_OF_INDEXES ? nullptr : static_cast<ThreadContext*>(TlsGetValue(m_slot));
 }
 
-// Runs under the loader lock, like all that a thread's end sets off.
+// Called under the manager's lock, and under the loader lock like all that a thread's end sets off.
 ThreadContext* CThreadMgr::EndingThreadContext() noexcept
 {
     if (m_slot == TLS_OUT_OF_INDEXES) {
