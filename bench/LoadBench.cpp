@@ -1,7 +1,15 @@
 #include "Goals.h"
+#include "runtime/Files.h"
+#include "support/BuiltDll.h"
 #include "support/Sandbox.h"
 
+#include <fennick/ConfigLib.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
 #include <filesystem>
+#include <vector>
 
 namespace {
 
@@ -39,8 +47,91 @@ double SizeInMegabytes()
     return static_cast<double>(std::filesystem::file_size(ShippedDll())) / 1e6;
 }
 
+double SecondsToLoad(const std::wstring& path)
+{
+    const auto start = std::chrono::steady_clock::now();
+    Require(static_cast<bool>(UniqueModule(LoadLibraryW(path.c_str()))), "loading");
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The clean file with the three items gone whose absence makes every load read the stored interpreter list,
+// and that list made of as many entries of nine bytes that are not XML as the largest file can hold.
+std::string WithBadInterpreterEntries(const std::string& clean)
+{
+    const std::string_view entry = "<bad xml>";
+    const auto entrySize = static_cast<std::int32_t>(entry.size());
+    const std::size_t stride = sizeof(entrySize) + entry.size();
+
+    std::shared_ptr<INTERNAL_IFC::IConfigDataMgr> config;
+    CONFIGLIB::CreateBlankConfigDataMgr(&config);
+    Require(SUCCEEDED(config->LoadXml(clean)), "reading the clean file");
+    for (const wchar_t* item : {L"ProcessDocExtensions", L"ProcessCompressedFiles", L"ProcessPSTFiles"}) {
+        config->RemoveItem(L"Options", item);
+    }
+    config->SetBinary(L"Options", L"Interpreters", CT_BYTELIST());
+    const std::size_t rest = config->GetXml().size();
+
+    const auto withEntries = [&](std::size_t count) {
+        CT_BYTELIST bytes(sizeof(std::int32_t) + count * stride);
+        const auto stored = static_cast<std::int32_t>(count);
+        std::memcpy(bytes.data(), &stored, sizeof(stored));
+        for (std::size_t at = sizeof(stored); at < bytes.size(); at += stride) {
+            std::memcpy(bytes.data() + at, &entrySize, sizeof(entrySize));
+            std::memcpy(bytes.data() + at + sizeof(entrySize), entry.data(), entry.size());
+        }
+        config->SetBinary(L"Options", L"Interpreters", bytes);
+        return config->GetXml();
+    };
+    // Base64 takes four characters for three bytes, and the line ends that it adds are taken off after.
+    std::size_t count = (kMaxConfigFileSize - rest) / 4 * 3 / stride;
+    std::string xml = withEntries(count);
+    while (xml.size() > kMaxConfigFileSize) {
+        count -= (xml.size() - kMaxConfigFileSize) / 4 * 3 / stride + 1;
+        xml = withEntries(count);
+    }
+    return xml;
+}
+
+// The median of the differences between loads with each file, each pair timed one right after the other. The
+// application log that the bad file fills is emptied after each load, so that it does not fill the disk.
+double SecondsBeyondACleanLoad()
+{
+    constexpr int kPairs = 5;
+    const std::wstring path = CopyFileTo(ShippedDll(), InSandbox(L"bad entries\\fennick.dll"));
+    std::wstring mainFile;
+    std::wstring logFolder;
+    {
+        const UniqueModule library(LoadLibraryW(path.c_str()));
+        Require(static_cast<bool>(library), "loading");
+        std::shared_ptr<INTERNAL_IFC::IConfigDataMgr> config;
+        const auto load = reinterpret_cast<decltype(&CONFIGLIB::LoadMainConfiguration)>(
+            FindExport("LoadMainConfiguration", library.Get()));
+        const auto logs = reinterpret_cast<decltype(&CONFIGLIB::GetLogFileLocation)>(
+            FindExport("GetLogFileLocation", library.Get()));
+        Require(load(&config) == S_OK && logs(&logFolder) == S_OK, "finding the files");
+        mainFile = config->GetPath();
+    }
+    const std::string clean = ReadBytes(mainFile);
+    const std::string bad = WithBadInterpreterEntries(clean);
+
+    std::vector<double> differences;
+    for (int pair = 0; pair < kPairs; ++pair) {
+        WriteBytes(mainFile, clean);
+        const double cleanSeconds = SecondsToLoad(path);
+        WriteBytes(mainFile, bad);
+        const double badSeconds = SecondsToLoad(path);
+        std::filesystem::remove_all(logFolder);
+        differences.push_back(badSeconds - cleanSeconds);
+    }
+    WriteBytes(mainFile, clean);
+    std::ranges::sort(differences);
+    return differences[differences.size() / 2];
+}
+
 const TimeRatio kLoading({"loading and unloading the DLL", LoadShipped},
                          {"the same for an empty DLL", LoadEmpty}, 10);
 const Figure kSize("the stripped DLL", "megabytes", 2, SizeInMegabytes);
+const Figure kBadEntries("loading, largest main file of bad interpreter entries",
+                         "seconds beyond a clean one", 1, SecondsBeyondACleanLoad);
 
 } // namespace
