@@ -7,6 +7,11 @@
 #include <string>
 #include <vector>
 
+namespace tinyxml2 {
+class XMLDocument;
+class XMLElement;
+} // namespace tinyxml2
+
 using InterpreterPtr = std::shared_ptr<INTERNAL_IFC::IConfigInterpreter>;
 
 class CConfigInterpreter final : public INTERNAL_IFC::IConfigInterpreter {
@@ -72,12 +77,22 @@ public:
     void SetValidOptions(std::uint16_t options) override { m_validOptions = options; }
 
     HRESULT LoadXml(const std::string& xml) override;
+    /// A description read as LoadXml reads it, but without a report or an exception: null for a text that is
+    /// none. The document is the caller's, so that reading many texts reuses its memory. Only a lack of
+    /// memory throws.
+    static std::shared_ptr<CConfigInterpreter> ReadQuietly(const std::string& xml,
+                                                           tinyxml2::XMLDocument& document);
     std::wstring GetXml(bool compact) override;
     InterpreterPtr Clone() override;
 
 private:
     struct Field;
     static const Field kFields[];
+
+    /// The root of the full form, or else of the compact form; null when there is neither.
+    static const tinyxml2::XMLElement* FindRoot(const tinyxml2::XMLDocument& document);
+    /// Sets every field from the elements under the root, those that are missing to their defaults.
+    void ReadFields(const tinyxml2::XMLElement& root);
 
     /// The file types split at their commas; empty until the next match after they have changed.
     std::vector<std::wstring> m_matchCache;

@@ -36,6 +36,10 @@ public:
     /// Adds the description that the stream's next `size` bytes hold, in either XML form. A size outside 1 to
     /// 102400 gives CP_E_INVALID_DATA before anything is read.
     HRESULT AddFromStream(INTERNAL_IFC::IQXStream* stream, std::int64_t size);
+    /// The same without a report, for an entry whose failure is only counted, parsed in the caller's
+    /// document. It throws only for a lack of memory.
+    HRESULT AddFromStreamQuietly(INTERNAL_IFC::IQXStream* stream, std::int64_t size,
+                                 tinyxml2::XMLDocument& document);
 
     /// For adding many IFilter interpreters without a walk each: look the extension up in the index, which
     /// this form of AddIFilterInterpreter keeps up to date.

@@ -4,6 +4,8 @@
 #include "interpreters/InterpreterList.h"
 #include "runtime/Encoding.h"
 #include "runtime/Errors.h"
+#include "runtime/FailureTally.h"
+#include "runtime/Xml.h"
 
 #include <objidl.h>
 
@@ -61,13 +63,20 @@ HRESULT CConfigInterpreterList::LoadFromStream(IQXStream* stream)
 {
     return CatchAndReport([&] {
         m_entries.clear();
+        CFailureTally failures(L"stored interpreter entries failed to load and were skipped");
+        tinyxml2::XMLDocument document; // For the entries read without a report.
         for (std::int32_t left = ReadNumber(stream, L"Reading config count"); left > 0; --left) {
             const std::int32_t size = ReadNumber(stream, L"Reading size of next config");
-            const HRESULT hr = AddFromStream(stream, size);
+            const bool report = failures.ReportsInFull();
+            const HRESULT hr =
+                report ? AddFromStream(stream, size) : AddFromStreamQuietly(stream, size, document);
             // An entry that only lacked memory must not be skipped: the next save would lose it.
             ThrowUnless(hr != CP_E_STD_EXCEPTION, hr, L"Loading next config");
             if (FAILED(hr)) {
-                LogUserError(hr, L"Failed to load config from stream, ignoring...");
+                if (report) {
+                    LogUserError(hr, L"Failed to load config from stream, ignoring...");
+                }
+                failures.CountFailure();
             }
             if (!IsEntrySize(size) && !SkipEntry(stream, size)) {
                 break; // Nothing tells where the next entry starts.
@@ -90,4 +99,18 @@ HRESULT CConfigInterpreterList::AddFromStream(IQXStream* stream, std::int64_t si
         ThrowIfFailed(interpreter->LoadXml(xml), L"Loading interpreter's config");
         ThrowIfFailed(Add(interpreter), L"Adding config");
     });
+}
+
+HRESULT CConfigInterpreterList::AddFromStreamQuietly(IQXStream* stream, std::int64_t size,
+                                                     tinyxml2::XMLDocument& document)
+{
+    if (!IsEntrySize(size)) {
+        return CP_E_INVALID_DATA;
+    }
+    std::string xml(static_cast<std::size_t>(size), '\0');
+    if (const HRESULT hr = stream->Read(xml.data(), static_cast<int>(size), nullptr); FAILED(hr)) {
+        return hr;
+    }
+    const auto interpreter = CConfigInterpreter::ReadQuietly(xml, document);
+    return interpreter ? Add(interpreter) : CP_E_INVALID_DATA;
 }

@@ -123,21 +123,48 @@ HRESULT CConfigInterpreter::LoadXml(const std::string& xml)
             ThrowUserError(CP_E_INVALID_DATA,
                            L"Loading interpreter xml config failed: " + std::to_wstring(error));
         }
-        const tinyxml2::XMLElement* fullRoot = document.FirstChildElement("InterpreterConfig");
-        const bool compact = fullRoot == nullptr;
-        const tinyxml2::XMLElement* root = compact ? document.FirstChildElement("ic") : fullRoot;
+        const tinyxml2::XMLElement* root = FindRoot(document);
         ThrowUnless(root, CP_E_INVALID_DATA, L"Looking for interpreter config xml");
-
-        CConfigInterpreter loaded;
-        for (const Field& field : kFields) {
-            const std::wstring text =
-                FieldText(root->FirstChildElement(GetFieldName(field.id, compact)), compact);
-            std::visit([&](auto member) { ReadValue(text, loaded.*member); }, field.member);
-        }
-        loaded.m_uniqueName = ToLower(loaded.m_uniqueName);
-        loaded.m_fileTypes = ToLower(loaded.m_fileTypes);
-        *this = std::move(loaded);
+        ReadFields(*root);
     });
+}
+
+std::shared_ptr<CConfigInterpreter> CConfigInterpreter::ReadQuietly(const std::string& xml,
+                                                                    tinyxml2::XMLDocument& document)
+{
+    // An element has one of the two names only where the text holds it: spare the parser any other text.
+    const std::string_view text = std::string_view(xml).substr(0, xml.find('\0'));
+    if (text.find("ic") == std::string_view::npos &&
+        text.find("InterpreterConfig") == std::string_view::npos) {
+        return nullptr;
+    }
+    const tinyxml2::XMLElement* root =
+        ParseXml(xml, document) == tinyxml2::XML_SUCCESS ? FindRoot(document) : nullptr;
+    if (!root) {
+        return nullptr;
+    }
+    auto interpreter = std::make_shared<CConfigInterpreter>();
+    interpreter->ReadFields(*root);
+    return interpreter;
+}
+
+const tinyxml2::XMLElement* CConfigInterpreter::FindRoot(const tinyxml2::XMLDocument& document)
+{
+    const tinyxml2::XMLElement* fullRoot = document.FirstChildElement("InterpreterConfig");
+    return fullRoot ? fullRoot : document.FirstChildElement("ic");
+}
+
+void CConfigInterpreter::ReadFields(const tinyxml2::XMLElement& root)
+{
+    const bool compact = std::string_view(root.Name()) == "ic";
+    CConfigInterpreter loaded;
+    for (const Field& field : kFields) {
+        const std::wstring text = FieldText(root.FirstChildElement(GetFieldName(field.id, compact)), compact);
+        std::visit([&](auto member) { ReadValue(text, loaded.*member); }, field.member);
+    }
+    loaded.m_uniqueName = ToLower(loaded.m_uniqueName);
+    loaded.m_fileTypes = ToLower(loaded.m_fileTypes);
+    *this = std::move(loaded);
 }
 
 std::wstring CConfigInterpreter::GetXml(bool compact)

@@ -14,6 +14,7 @@
 #include <atomic>
 #include <functional>
 #include <thread>
+#include <utility>
 
 using Config = std::shared_ptr<INTERNAL_IFC::IConfigDataMgr>;
 using testing::HasSubstr;
@@ -594,6 +595,76 @@ TEST(BuiltDocuments, SectionsAreWrittenInTheOrderInWhichTheyFirstCame)
     reread->SetInt(L"New", L"n", 1);
     ASSERT_EQ(reread->Save(), S_OK);
     EXPECT_EQ(ReadBytes(path), sections({"Zeta", "Mid", "Beta", "Omega", "Gamma", "Delta", "Alpha", "New"}));
+}
+
+const ChildRole kLoader(L"loader", [](const std::wstring&) { LoadBuiltDll(); });
+
+// The stored interpreter list: the good entries first, then `bad` entries that fail in turn as text that is
+// not XML, as XML that describes nothing, and for their size.
+std::string StoredInterpreters(const std::vector<std::string>& good, int bad)
+{
+    const auto number = [](std::int32_t value) { return std::string(reinterpret_cast<char*>(&value), 4); };
+    const std::string failing[] = {number(9) + "<bad xml>", number(10) + "<nothing/>", number(0)};
+    std::string stored = number(static_cast<std::int32_t>(good.size()) + bad);
+    for (const std::string& text : good) {
+        stored += number(static_cast<std::int32_t>(text.size())) + text;
+    }
+    for (std::size_t i = 0; std::cmp_less(i, bad); ++i) {
+        stored += failing[i % std::size(failing)];
+    }
+    return stored;
+}
+
+// What a load of the DLL logs with such a list in a main configuration that lacks the items whose absence
+// makes every load read it; without the times.
+std::vector<std::string> LoggedByLoading(const std::string& stored)
+{
+    Config config;
+    EXPORTED(CreateBlankConfigDataMgr)(&config);
+    config->SetBinary(L"Options", L"Interpreters", CT_BYTELIST(stored.begin(), stored.end()));
+    WriteBytes(MainFile(), config->GetXml());
+    DeleteFileW(InProfile(L"logs\\system_tests-app.log").c_str());
+    EXPECT_EQ(kLoader.Start().Wait(), 0U);
+
+    std::vector<std::string> lines;
+    const std::string log = AppLog();
+    for (std::size_t at = 0; at < log.size();) {
+        const std::size_t end = std::min(log.find("\r\n", at), log.size());
+        const std::string_view line = std::string_view(log).substr(at, end - at);
+        lines.emplace_back(line.substr(std::min(line.find(") "), line.size())));
+        at = end + 2;
+    }
+    return lines;
+}
+
+TEST_F(BuiltConfigLib, AStoredListOfCountlessBadEntriesLogsTheFirstTenAndHowManyMoreFailed)
+{
+    LoadBuiltDll();
+    const std::vector<std::string> good = {
+        R"(<ic><dn v="One"/><un v="one"/></ic>)",
+        R"(<InterpreterConfig><uniquename>two</uniquename></InterpreterConfig>)"};
+    constexpr std::string_view kSkipped = "Failed to load config from stream, ignoring...";
+    const auto isSkipped = [&](const std::string& line) { return line.find(kSkipped) != line.npos; };
+    std::vector<std::string> expected = LoggedByLoading(StoredInterpreters(good, 10));
+    ASSERT_EQ(std::ranges::count_if(expected, isSkipped), 10);
+
+    const std::vector<std::string> logged = LoggedByLoading(StoredInterpreters(good, 20000));
+    EXPECT_EQ(std::ranges::count_if(logged, isSkipped), 10);
+    const auto afterTheTenth = std::ranges::find_if(expected.rbegin(), expected.rend(), isSkipped).base();
+    expected.insert(
+        afterTheTenth,
+        ") 19990 more stored interpreter entries failed to load and were skipped; only the first 10 "
+        "failures are logged in full.");
+    EXPECT_EQ(logged, expected);
+
+    std::shared_ptr<INTERNAL_IFC::IConfigInterpreterList> list;
+    EXPECT_EQ(EXPORTED(LoadStoredConfigInterpreterList)(LoadMain(), &list), S_OK);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->GetCount(), 2);
+    for (const wchar_t* name : {L"one", L"two"}) {
+        std::shared_ptr<INTERNAL_IFC::IConfigInterpreter> found;
+        EXPECT_EQ(list->FindByUniqueName(name, &found), S_OK) << name;
+    }
 }
 
 TEST_F(BuiltConfigLib, ALanguageOfOrdinaryPatternsLoadsWhole)
