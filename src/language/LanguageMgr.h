@@ -21,6 +21,8 @@ namespace tinyxml2 {
 class XMLElement;
 }
 
+class CFailureTally;
+
 /// Holds the user's language. It neither logs nor calls a window while it holds its lock.
 class CLanguageMgr final : public RES::ILanguageMgr,
                            public RES::ILanguageRegexMgr,
@@ -78,7 +80,7 @@ private:
     std::shared_ptr<CResData> GetOrCreateResData(int id);
 
     // Without the lock: LanguageMgrWindows.cpp.
-    void TranslateControl(const CStringPtrList& list, HWND control);
+    void TranslateControl(const CStringPtrList& list, HWND control, CFailureTally& failures);
     HRESULT TranslateMenuItems(const CStringPtrList& list, const CStringPtrList* overrideList, HMENU menu);
 
     CQXCritSec m_lock;

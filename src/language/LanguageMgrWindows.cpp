@@ -5,6 +5,7 @@
 #include "language/StringPtrList.h"
 #include "language/TextMarkup.h"
 #include "runtime/Errors.h"
+#include "runtime/FailureTally.h"
 
 #include <cwchar>
 #include <utility>
@@ -54,9 +55,10 @@ HRESULT CLanguageMgr::TranslateDialog(int dialogId, HWND window)
         const auto dialog = FindResData(dialogId);
         ThrowUnless(dialog, E_FAIL, L"Looking for dialog resource map");
 
+        CFailureTally failures(L"dialog items refused their text");
         for (HWND control : GetDescendants(window)) {
             if (!IsComboBox(control)) {
-                TranslateControl(dialog->GetStrings(), control);
+                TranslateControl(dialog->GetStrings(), control, failures);
             }
         }
         const auto caption = CopyString(&dialog->GetStrings(), CResData::kCaptionIndex);
@@ -66,7 +68,7 @@ HRESULT CLanguageMgr::TranslateDialog(int dialogId, HWND window)
     });
 }
 
-void CLanguageMgr::TranslateControl(const CStringPtrList& list, HWND control)
+void CLanguageMgr::TranslateControl(const CStringPtrList& list, HWND control, CFailureTally& failures)
 {
     wchar_t oldText[kBufferLength]{};
     GetWindowTextW(control, oldText, kBufferLength);
@@ -76,7 +78,10 @@ void CLanguageMgr::TranslateControl(const CStringPtrList& list, HWND control)
     }
     const auto newText = CopyString(&list, number);
     if (newText && *newText != oldText && !SetWindowTextW(control, newText->c_str())) {
-        LogUserError(E_FAIL, std::wstring(L"Text change failed on dialog item: ") + oldText);
+        if (failures.ReportsInFull()) {
+            LogUserError(E_FAIL, std::wstring(L"Text change failed on dialog item: ") + oldText);
+        }
+        failures.CountFailure();
     }
 }
 

@@ -139,6 +139,24 @@ TEST_F(Translation, AControlThatRefusesItsTextIsLoggedAndTheRestGoOn)
     EXPECT_EQ(TextOf(next), L"Two");
 }
 
+TEST_F(Translation, ADialogOfCountlessRefusingControlsLogsTheFirstTenAndHowManyMoreRefused)
+{
+    const UniqueWindow dialog = MakeDialog();
+    for (int i = 0; i < 1000; ++i) {
+        AddCustomControl(dialog.Get(), L"{1}", L"Refusing", RefuseTexts);
+    }
+    HWND next = AddControl(dialog.Get(), L"{2}");
+
+    EXPECT_EQ(CONFIGLIB::TranslateDialog(7, dialog.Get()), S_OK);
+
+    std::vector<testing::Matcher<std::wstring>> expected(
+        10, testing::HasSubstr(L"Text change failed on dialog item: {1} . 0x80004005"));
+    expected.emplace_back(
+        L"990 more dialog items refused their text; only the first 10 failures are logged in full.");
+    EXPECT_THAT(log.Lines(), testing::ElementsAreArray(expected));
+    EXPECT_EQ(TextOf(next), L"Two");
+}
+
 std::vector<std::future<void>> g_Clears;
 
 LRESULT CALLBACK ClearFromAnotherThread(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
