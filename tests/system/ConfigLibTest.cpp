@@ -599,20 +599,20 @@ TEST(BuiltDocuments, SectionsAreWrittenInTheOrderInWhichTheyFirstCame)
 
 const ChildRole kLoader(L"loader", [](const std::wstring&) { LoadBuiltDll(); });
 
-// The stored interpreter list: the good entries first, then `bad` entries that fail in turn as text that is
-// not XML, as XML that describes nothing, and for their size.
-std::string StoredInterpreters(const std::vector<std::string>& good, int bad)
+// The stored interpreter list: `first`, then `bad` entries that fail in turn as text that is not XML, as XML
+// that describes nothing, and for their size, then `last`.
+std::string StoredInterpreters(const std::string& first, int bad, const std::string& last)
 {
     const auto number = [](std::int32_t value) { return std::string(reinterpret_cast<char*>(&value), 4); };
-    const std::string failing[] = {number(9) + "<bad xml>", number(10) + "<nothing/>", number(0)};
-    std::string stored = number(static_cast<std::int32_t>(good.size()) + bad);
-    for (const std::string& text : good) {
-        stored += number(static_cast<std::int32_t>(text.size())) + text;
-    }
+    const auto entry = [&](const std::string& text) {
+        return number(static_cast<std::int32_t>(text.size())) + text;
+    };
+    const std::string failing[] = {entry("<bad xml>"), entry("<nothing/>"), number(0)};
+    std::string stored = number(bad + 2) + entry(first);
     for (std::size_t i = 0; std::cmp_less(i, bad); ++i) {
         stored += failing[i % std::size(failing)];
     }
-    return stored;
+    return stored + entry(last);
 }
 
 // What a load of the DLL logs with such a list in a main configuration that lacks the items whose absence
@@ -640,15 +640,15 @@ std::vector<std::string> LoggedByLoading(const std::string& stored)
 TEST_F(BuiltConfigLib, AStoredListOfCountlessBadEntriesLogsTheFirstTenAndHowManyMoreFailed)
 {
     LoadBuiltDll();
-    const std::vector<std::string> good = {
-        R"(<ic><dn v="One"/><un v="one"/></ic>)",
-        R"(<InterpreterConfig><uniquename>two</uniquename></InterpreterConfig>)"};
+    // The second is read after the tenth failure.
+    const std::string one = R"(<ic><dn v="One"/><un v="one"/></ic>)";
+    const std::string two = "<InterpreterConfig><uniquename>two</uniquename></InterpreterConfig>";
     constexpr std::string_view kSkipped = "Failed to load config from stream, ignoring...";
     const auto isSkipped = [&](const std::string& line) { return line.find(kSkipped) != line.npos; };
-    std::vector<std::string> expected = LoggedByLoading(StoredInterpreters(good, 10));
+    std::vector<std::string> expected = LoggedByLoading(StoredInterpreters(one, 10, two));
     ASSERT_EQ(std::ranges::count_if(expected, isSkipped), 10);
 
-    const std::vector<std::string> logged = LoggedByLoading(StoredInterpreters(good, 20000));
+    const std::vector<std::string> logged = LoggedByLoading(StoredInterpreters(one, 20000, two));
     EXPECT_EQ(std::ranges::count_if(logged, isSkipped), 10);
     const auto afterTheTenth = std::ranges::find_if(expected.rbegin(), expected.rend(), isSkipped).base();
     expected.insert(
