@@ -188,6 +188,14 @@ void Header(const char* title)
                 std::string(9, '-').c_str(), std::string(11, '-').c_str(), std::string(9, '-').c_str());
 }
 
+// Only the rows whose name holds this text, when one is given.
+std::string g_only;
+
+bool Chosen(const std::string& name)
+{
+    return g_only.empty() || name.find(g_only) != std::string::npos;
+}
+
 void CostlyFamilies()
 {
     const Family families[] = {
@@ -284,13 +292,36 @@ void CostlyFamilies()
         {"x[[=a=]...] one set of many equivalents",
          {1000, 10000, 19000},
          [](int n) { return L"x[" + Repeated(L"[=a=]", n) + L"]"; }},
+        {"x[[=\u00e9=]...] one set of many equivalents of \u00e9",
+         {1000, 10000, 19000},
+         [](int n) { return L"x[" + Repeated(L"[=\u00e9=]", n) + L"]"; }},
+        {"x[[=\u0436=]...] one set of many equivalents of \u0436",
+         {1000, 19000},
+         [](int n) { return L"x[" + Repeated(L"[=\u0436=]", n) + L"]"; }},
+        {"x[[=a=][=\u00e9=]...] one set of many equivalents, two of each",
+         {1000, 19000},
+         [](int n) { return L"x[" + Repeated(L"[=a=][=\u00e9=]", n / 2) + L"]"; }},
+        {"x[[.hyphen.]...] one set of many collating names",
+         {1000, 10000},
+         [](int n) { return L"x[" + Repeated(L"[.hyphen.]", n) + L"]"; }},
+        {"(?:...(?:5,000 letters)*...)* nested repeats",
+         {50, 100, 200, 399},
+         [](int n) {
+             return Repeated(L"(?:", n) + std::wstring(5000, L'a') + Repeated(L")*", n);
+         }},
+        {"(?:...(?:a 20,000-letter word list)...) nested",
+         {25, 50, 100, 200},
+         [](int n) { return Repeated(L"(?:", n) + Words(2500) + Repeated(L")", n); }},
+        {"\\b(?:word|...)\\b whole words",
+         {100, 300, 1000},
+         [](int n) { return L"\\b(?:" + Words(n) + L")\\b"; }},
         {"a pattern of plain letters",
          {10000, 30000, 100000, 100001},
          [](int n) { return std::wstring(static_cast<std::size_t>(n), L'a'); }},
     };
     Header("Costly families");
     for (const Family& family : families) {
-        for (const int size : family.sizes) {
+        for (const int size : Chosen(family.name) ? family.sizes : std::vector<int>{}) {
             Row(family.name, size, family.make(size));
         }
     }
@@ -330,42 +361,73 @@ void OrdinaryPatterns()
         LR"((?#a comment)colou?r)",
         LR"(\b(?:https?|ftp)://[^\s/$.?#].[^\s]*\b)",
     };
+    if (!Chosen("ordinary")) {
+        return;
+    }
     Header("Ordinary patterns");
     for (std::size_t i = 0; i < std::size(patterns); ++i) {
         Row(("#" + std::to_string(i + 1)).c_str(), static_cast<int>(patterns[i].size()), patterns[i]);
     }
 }
 
-// Copies of the slowest kind of pattern that is accepted, in one document, until its budget is spent.
-void DocumentBudget()
+// The patterns of one document, compiled against one budget as a document's are, until it is spent: how many
+// compiled, what they were charged (the guard's estimate of Boost and of its own reading) and how long it took.
+void Document(const char* what, const std::vector<std::wstring>& patterns)
 {
-    std::wstring pattern = L"(?:";
-    for (int i = 0; i < 400; ++i) {
-        pattern += (i ? L"|[a-" : L"[a-") + std::wstring(1, static_cast<wchar_t>(L'b' + i % 24)) + L"]" +
-                   std::to_wstring(i);
+    if (!Chosen("documents") && !Chosen(what)) {
+        return;
     }
-    pattern += L")+";
     CRegexBudget budget;
-    int accepted = 0;
+    std::size_t compiled = 0;
+    double estimated = 0;
     const double start = NowMs();
     try {
-        for (; accepted < 1000; ++accepted) {
-            CompileRegex(pattern, /*caseSensitive=*/false, &budget);
+        for (; compiled < patterns.size(); ++compiled) {
+            const double before = budget.LeftNanoseconds();
+            CompileRegex(patterns[compiled], /*caseSensitive=*/false, &budget);
+            estimated += before - budget.LeftNanoseconds();
         }
     } catch (const boost::regex_error&) {
     }
-    std::printf("\nOne document of copies of a pattern estimated at %.1f ms: %d compiled, %.0f ms in all.\n",
-                EstimateOf(pattern).ms, accepted, NowMs() - start);
+    std::printf("%-60s %4zu of %4zu compiled, charged %7.1f ms, %7.1f ms in all\n", what, compiled,
+                patterns.size(), estimated / 1e6, NowMs() - start);
+}
+
+void Documents()
+{
+    std::printf("\nDocuments\n\n");
+    std::wstring costly = L"(?:";
+    for (int i = 0; i < 400; ++i) {
+        costly += (i ? L"|[a-" : L"[a-") + std::wstring(1, static_cast<wchar_t>(L'b' + i % 24)) + L"]" +
+                  std::to_wstring(i);
+    }
+    costly += L")+";
+    Document("copies of (?:[a-z]x|...)+ of 400 sets with a range",
+             std::vector<std::wstring>(100, costly));
+    Document("77 sets of 19,000 equivalents of \u00e9",
+             std::vector<std::wstring>(77, L"x[" + Repeated(L"[=\u00e9=]", 19000) + L"]"));
+    Document("77 sets of 19,000 equivalents of a",
+             std::vector<std::wstring>(77, L"x[" + Repeated(L"[=a=]", 19000) + L"]"));
+    std::vector<std::wstring> lists;
+    for (int id = 1; id <= 130; ++id) {
+        std::wstring words;
+        for (int word = 0; word < 300; ++word) {
+            words += (word ? L"|term" : L"term") + std::to_wstring(id * 1000 + word);
+        }
+        lists.push_back(L"\\b(?:" + words + L")\\b");
+    }
+    Document("130 lists of 300 whole words", lists);
 }
 
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
+    g_only = argc > 1 ? argv[1] : "";
     try {
         CostlyFamilies();
         OrdinaryPatterns();
-        DocumentBudget();
+        Documents();
     } catch (const std::exception& error) {
         std::fprintf(stderr, "%s\n", error.what());
         return 1;

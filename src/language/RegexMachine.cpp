@@ -14,16 +14,20 @@ constexpr double kPerCharacterNs = 60;
 // Boost keeps the names of groups sorted, moving each new one down into place. Each group may have a name.
 constexpr double kPerPairOfGroupsNs = 0.42;
 // A repeat of a group, or an alternative, is inserted before what it applies to, which moves all of that
-// along in memory: up to three times for a possessive repeat, at up to 180 bytes of states for a character.
-constexpr double kPerCharacterMovedNs = 30;
+// along in memory.
+constexpr double kPerByteMovedNs = 0.1;
+// Each name of a collating element or an equivalence class, `[[.hyphen.]]` or `[[=e=]]`, is looked up in the
+// user's collation as the parser meets it, however often the same one comes; a character beyond ASCII takes
+// longer.
+constexpr double kPerCollationNameNs = 500;
+constexpr double kPerWideCollationNameNs = 900;
 
 class MachineReader : public boost::wregex::traits_type {
 public:
     // Boost makes its traits at the start of each compilation.
     MachineReader() : m_stackTop(static_cast<const char*>(__builtin_frame_address(0))) {}
 
-    // The parser asks this of every character, at each depth of its recursion, so the depth of the stack
-    // tells where a group begins and ends.
+    // The parser asks this of every character, at each depth of its recursion.
     boost::regex_constants::syntax_type syntax_type(wchar_t c) const
     {
         const auto type = boost::wregex::traits_type::syntax_type(c);
@@ -31,33 +35,32 @@ public:
         return type;
     }
 
+    string_type lookup_collatename(const wchar_t* first, const wchar_t* last) const
+    {
+        m_collationNs += last - first == 1 && *first >= 0x80 ? kPerWideCollationNameNs : kPerCollationNameNs;
+        return boost::wregex::traits_type::lookup_collatename(first, last);
+    }
+
+    // The parser is about to move this much of the machine that it has built so far.
+    void Moving(std::size_t bytes) const
+    {
+        m_moved += static_cast<double>(bytes);
+        Observe(/*opensGroup=*/false);
+    }
+
     mutable RegexMachine machine;
 
 private:
-    struct Level {
-        const char* frame;
-        double start;
-    };
-
     // Out of line, so that the parser's own frames stay as large as when it compiles for the user.
     [[gnu::noinline]] void Observe(bool opensGroup) const
     {
         const auto* here = static_cast<const char*>(__builtin_frame_address(0));
         ++m_characters;
         m_groups += opensGroup ? 1 : 0;
-        // What a group held once the parser has left it is what a repeat after it would move.
-        while (!m_levels.empty() && here > m_levels.back().frame) {
-            m_moved += m_characters - m_levels.back().start;
-            m_levels.pop_back();
-        }
-        if (m_levels.empty() || here < m_levels.back().frame) {
-            m_levels.push_back({here, m_characters});
-        }
-
         const auto depth = static_cast<std::size_t>(std::max<std::ptrdiff_t>(m_stackTop - here, 0));
         machine.parseStackBytes = std::max(machine.parseStackBytes, depth);
         machine.parseNanoseconds = m_characters * kPerCharacterNs + m_groups * m_groups * kPerPairOfGroupsNs +
-                                   m_moved * kPerCharacterMovedNs;
+                                   m_moved * kPerByteMovedNs + m_collationNs;
         if (depth > kMaxRegexStackBytes || machine.parseNanoseconds > kMaxRegexNanoseconds) {
             throw boost::regex_error("The expression is too complex.",
                                      boost::regex_constants::error_complexity);
@@ -68,12 +71,32 @@ private:
     mutable double m_characters = 0;
     mutable double m_groups = 0;
     mutable double m_moved = 0;
-    mutable std::vector<Level> m_levels;
+    mutable double m_collationNs = 0;
 };
 
 } // namespace
 
 namespace boost::BOOST_REGEX_DETAIL_NS {
+
+// For these traits alone, inserting a state tells them first how much it moves. Otherwise as Boost does it:
+// the last state learns its successor, the storage opens a gap at `position`, and the new state fills it.
+template <>
+re_syntax_base* basic_regex_creator<wchar_t, MachineReader>::insert_state(std::ptrdiff_t position,
+                                                                          syntax_element_type type,
+                                                                          std::size_t size)
+{
+    m_pdata->m_data.align();
+    m_traits.Moving(m_pdata->m_data.size() - static_cast<std::size_t>(position));
+    if (m_last_state != nullptr) {
+        m_last_state->next.i = static_cast<std::ptrdiff_t>(m_pdata->m_data.size()) - getoffset(m_last_state);
+    }
+    const std::ptrdiff_t lastAfterwards = getoffset(m_last_state) + static_cast<std::ptrdiff_t>(size);
+    auto* inserted = static_cast<re_syntax_base*>(m_pdata->m_data.insert(static_cast<std::size_t>(position), size));
+    inserted->next.i = static_cast<std::ptrdiff_t>(size);
+    inserted->type = type;
+    m_last_state = getaddress(lastAfterwards);
+    return inserted;
+}
 
 template <>
 void basic_regex_creator<wchar_t, MachineReader>::finalize(const wchar_t* /*first*/, const wchar_t* /*last*/)
