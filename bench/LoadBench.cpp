@@ -1,14 +1,19 @@
 #include "Goals.h"
+#include "language/LanguageMgr.h"
 #include "runtime/Files.h"
 #include "support/BuiltDll.h"
+#include "support/CostlyLanguages.h"
 #include "support/Sandbox.h"
 
 #include <fennick/ConfigLib.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -133,5 +138,66 @@ const TimeRatio kLoading({"loading and unloading the DLL", LoadShipped},
 const Figure kSize("the stripped DLL", "megabytes", 2, SizeInMegabytes);
 const Figure kBadEntries("loading, largest main file of bad interpreter entries",
                          "seconds beyond a clean one", 1, SecondsBeyondACleanLoad);
+
+// Documents whose patterns cost much or little, through LoadXml and as the language file at LoadLibrary; each
+// says once how much of it loaded.
+double MillisecondsOf(const std::function<void()>& work)
+{
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+int LoadedOf(RES::ILanguageMgr& language, bool lists)
+{
+    int loaded = 0;
+    while (loaded < (lists ? 130 : 77) &&
+           (lists ? language.GetStringById(loaded + 1) : language.GetString(loaded + 1, 1, -99))[0] != L'\0') {
+        ++loaded;
+    }
+    return loaded;
+}
+
+template <bool Lists>
+double LoadXmlOf()
+{
+    static const std::string document = Lists ? LanguageOfWordLists() : LanguageOfEquivalenceSets();
+    static bool told = false;
+    CLanguageMgr language;
+    const double milliseconds = MillisecondsOf([&] { language.LoadXml(document); });
+    if (!std::exchange(told, true)) {
+        std::printf("(LoadXml of %.1f MB: %d of %d loaded)\n", static_cast<double>(document.size()) / 1e6,
+                    LoadedOf(language, Lists), Lists ? 130 : 77);
+    }
+    return milliseconds;
+}
+
+template <bool Lists>
+double LoadLibraryWith()
+{
+    static const std::wstring path = [] {
+        const std::wstring folder = Lists ? L"lists\\" : L"sets\\";
+        WriteBytes(InSandbox(folder + L"config\\lang-en.xml"),
+                   Lists ? LanguageOfWordLists() : LanguageOfEquivalenceSets());
+        return CopyFileTo(ShippedDll(), InSandbox(folder + L"fennick.dll"));
+    }();
+    static bool told = false;
+    UniqueModule library;
+    const double milliseconds = MillisecondsOf([&] { library = UniqueModule(LoadLibraryW(path.c_str())); });
+    Require(static_cast<bool>(library), "loading");
+    if (!std::exchange(told, true)) {
+        std::shared_ptr<RES::ILanguageMgr> language;
+        reinterpret_cast<decltype(&CONFIGLIB::GetLanguageMgr)>(FindExport("GetLanguageMgr", library.Get()))(
+            &language);
+        std::printf("(LoadLibrary: %d of %d loaded)\n", language ? LoadedOf(*language, Lists) : -1,
+                    Lists ? 130 : 77);
+    }
+    return milliseconds;
+}
+
+const Moment kEquivalenceSetsXml("LoadXml, 77 sets of 19,000 equivalents", LoadXmlOf<false>);
+const Moment kWordListsXml("LoadXml, 130 lists of 300 words", LoadXmlOf<true>);
+const Moment kEquivalenceSetsLoad("LoadLibrary, 77 sets of 19,000 equivalents", LoadLibraryWith<false>);
+const Moment kWordListsLoad("LoadLibrary, 130 lists of 300 words", LoadLibraryWith<true>);
 
 } // namespace

@@ -6,16 +6,22 @@
 #include <string_view>
 
 /// What the patterns of one document may cost together, so that a document of many costly patterns cannot
-/// hold its loader for long. Compiling charges it the estimate of each pattern.
+/// hold its loader for long. Each pattern compiled is charged what it was estimated at, the guard's own
+/// reading included, and the time that reading and compiling it really took.
+///
+/// The estimates alone decide, as long as the document is cheap or the clock agrees with them: the time
+/// measured stops a document only once it is far past what the estimates allow, and only where those were
+/// substantial too. So an ordinary document loads the same on a busy machine, while one whose estimates are
+/// low still cannot hold its loader for more than about a second.
 class CRegexBudget {
 public:
-    CRegexBudget();
-
-    double LeftNanoseconds() const { return m_leftNs; }
-    void Spend(double nanoseconds) { m_leftNs -= nanoseconds; }
+    /// What the next pattern may be estimated at; nothing once the document must stop.
+    double LeftNanoseconds() const;
+    void Spend(double estimatedNs, double measuredNs);
 
 private:
-    double m_leftNs;
+    double m_estimatedNs = 0;
+    double m_measuredNs = 0;
 };
 
 /// Compiles Perl syntax with the user's collation. Throws boost::regex_error for a pattern that is malformed,

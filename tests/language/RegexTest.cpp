@@ -1,6 +1,7 @@
+#include "language/RegexCompiler.h"
 #include "runtime/Handles.h"
 #include "support/LanguageFixture.h"
-#include "support/Process.h"
+#include "support/SmallStack.h"
 
 #include <fennick/ResultCodes.h>
 
@@ -28,18 +29,6 @@ std::string Repeated(const std::string& text, int count)
         result += text;
     }
     return result;
-}
-
-// The test does not own the threads that a host calls the library on, and theirs may be this small.
-void OnSmallStack(std::function<void()> work)
-{
-    const auto run = [](void* context) -> DWORD {
-        (*static_cast<std::function<void()>*>(context))();
-        return 0;
-    };
-    const UniqueHandle thread(CreateThread(nullptr, 256 * std::size_t{1024}, run, &work,
-                                           STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr));
-    ASSERT_EQ(WaitForSingleObject(thread.Get(), kPatienceMs), WAIT_OBJECT_0);
 }
 
 TEST_F(LanguageRegex, CaseIsIgnoredBeyondAsciiUnlessTheEntrySaysOtherwise)
@@ -194,6 +183,27 @@ TEST_F(LanguageRegex, ADocumentStopsAtThePatternThatWouldSpendItsBudget)
     EXPECT_LT(loaded, kCopies);
     EXPECT_EQ(language->LoadXml(Document(menus.substr(0, menus.find("<menu id='2'")))), S_OK)
         << "the next document has a budget of its own";
+}
+
+// A document that its estimates call cheap loads the same however slow the machine, while one whose estimates
+// are substantial is stopped once it has really taken far longer than the budget.
+TEST(RegexBudget, TheClockStopsOnlyADocumentThatIsCostlyAnyway)
+{
+    CRegexBudget cheap;
+    for (int i = 0; i < 100; ++i) {
+        cheap.Spend(1.5e6, 1e9);
+    }
+    EXPECT_NEAR(cheap.LeftNanoseconds(), 450e6, 1e3) << "a hundred seconds on the clock change nothing";
+
+    CRegexBudget costly;
+    costly.Spend(300e6, 790e6);
+    EXPECT_NEAR(costly.LeftNanoseconds(), 300e6, 1e3);
+    costly.Spend(1e6, 20e6);
+    EXPECT_LE(costly.LeftNanoseconds(), 0);
+
+    CRegexBudget spent;
+    spent.Spend(600e6, 0);
+    EXPECT_LE(spent.LeftNanoseconds(), 0);
 }
 
 } // namespace

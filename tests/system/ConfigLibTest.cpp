@@ -2,11 +2,14 @@
 
 #include "support/Allocations.h"
 #include "support/BuiltDll.h"
+#include "support/CostlyLanguages.h"
 #include "support/Process.h"
 #include "support/Sandbox.h"
+#include "support/SmallStack.h"
 #include "support/TestRegistry.h"
 
 #include <fennick/LanguageRegex.h>
+#include <fennick/ResultCodes.h>
 
 #include <gmock/gmock.h>
 
@@ -714,6 +717,57 @@ TEST_F(BuiltConfigLib, ALanguageStopsAtAPatternThatWouldStallItsLoading)
     ASSERT_EQ(EXPORTED(GetLanguageMgr)(&language), S_OK);
     EXPECT_EQ(language->GetString(1, 1, RES::kNoOverrideTable), std::wstring(L"before"));
     EXPECT_EQ(language->GetString(3, 1, RES::kNoOverrideTable), std::wstring());
+}
+
+// Loaded at attach, inside the process's loader. Each of the first document's patterns alone is cheap, but
+// all of them together took seconds; the second is an ordinary file whose lists take a fifth of a second.
+TEST_F(BuiltConfigLib, ALanguageStopsWhereItsPatternsTogetherWouldHoldTheLoaderButAnOrdinaryOneLoadsWhole)
+{
+    constexpr int kSets = 77;
+    WriteBytes(InSandbox(LR"(app\config\lang-en.xml)"), LanguageOfEquivalenceSets(kSets));
+    LoadBuiltDll();
+    std::shared_ptr<RES::ILanguageMgr> language;
+    ASSERT_EQ(EXPORTED(GetLanguageMgr)(&language), S_OK);
+    ASSERT_NE(language, nullptr);
+    int loaded = 0;
+    while (loaded < kSets && language->GetString(loaded + 1, 1, RES::kNoOverrideTable)[0] != L'\0') {
+        ++loaded;
+    }
+    EXPECT_GT(loaded, 0);
+    EXPECT_LT(loaded, kSets / 2) << "the document stops well before its end";
+
+    constexpr int kLists = 130;
+    const std::wstring lists = WriteBytes(InSandbox(LR"(app\config\lists.xml)"), LanguageOfWordLists(kLists));
+    EXPECT_EQ(language->LoadFromFile(lists), S_OK);
+    const auto regexes = language->GetRegexMgr();
+    for (int id = 1; id <= kLists; ++id) {
+        const auto regex = regexes->GetRegex(id);
+        EXPECT_TRUE(boost::regex_search(L"a term" + std::to_wstring(id * 1000 + 299) + L" here", *regex)) << id;
+        EXPECT_FALSE(boost::regex_search(std::wstring(L"a term299 here"), *regex)) << id;
+    }
+}
+
+// How deep the guard lets the parser go depends on the real frames of the build: this DLL's parser takes
+// under 140 KB for 399 nested groups, one level short of Boost's own limit, and the guard lets it, also on a
+// thread of 256 KB. (The checked build's frames are larger, and its guard refuses 399 levels.)
+TEST_F(BuiltConfigLib, APatternNestedAsDeepAsBoostAllowsLoadsOnASmallStack)
+{
+    LoadBuiltDll();
+    std::shared_ptr<RES::ILanguageMgr> language;
+    ASSERT_EQ(EXPORTED(GetLanguageMgr)(&language), S_OK);
+    ASSERT_NE(language, nullptr);
+    const auto nested = [](int levels) {
+        std::string pattern = "a";
+        for (int i = 0; i < levels; ++i) {
+            pattern.insert(0, "(?:").append(")");
+        }
+        return "<translation><string id='2'><res id='1' regex='" + pattern + "'/></string></translation>";
+    };
+    OnSmallStack([&] {
+        EXPECT_EQ(language->LoadXml(nested(399)), S_OK);
+        EXPECT_TRUE(boost::regex_match(std::wstring(L"A"), *language->GetRegexMgr()->GetRegex(1)));
+        EXPECT_EQ(language->LoadXml(nested(400)), CP_E_STD_EXCEPTION) << "Boost's own limit";
+    });
 }
 
 // The main configuration may name any file, and the library reads it while the process's loader waits.
