@@ -747,11 +747,14 @@ TEST_F(BuiltConfigLib, ALanguageStopsWhereItsPatternsTogetherWouldHoldTheLoaderB
     }
 }
 
-// How deep the guard lets the parser go depends on the real frames of the build: this DLL's parser takes
-// under 140 KB for 399 nested groups, one level short of Boost's own limit, and the guard lets it, also on a
-// thread of 256 KB. (The checked build's frames are larger, and its guard refuses 399 levels.)
-TEST_F(BuiltConfigLib, APatternNestedAsDeepAsBoostAllowsLoadsOnASmallStack)
+// How deep the guard lets the parser go depends on the real frames of the build, which it measures. The
+// shipped DLL takes about 140 KB for 399 nested groups, one level short of Boost's own limit, and the guard
+// lets it; the checked DLL's frames are about three times as large, and its guard stops between 160 and 180
+// levels. Either way a thread of 256 KB is enough.
+TEST_F(BuiltConfigLib, PatternsNestedAsDeepAsTheBuildAllowsLoadOnASmallStack)
 {
+    // The tests of the built DLL run on the checked one, then once more on the shipped one, named here.
+    const bool shipped = _wgetenv(L"FENNICK_DLL") != nullptr;
     LoadBuiltDll();
     std::shared_ptr<RES::ILanguageMgr> language;
     ASSERT_EQ(EXPORTED(GetLanguageMgr)(&language), S_OK);
@@ -764,7 +767,8 @@ TEST_F(BuiltConfigLib, APatternNestedAsDeepAsBoostAllowsLoadsOnASmallStack)
         return "<translation><string id='2'><res id='1' regex='" + pattern + "'/></string></translation>";
     };
     OnSmallStack([&] {
-        EXPECT_EQ(language->LoadXml(nested(399)), S_OK);
+        EXPECT_EQ(language->LoadXml(nested(160)), S_OK);
+        EXPECT_EQ(language->LoadXml(nested(399)), shipped ? S_OK : CP_E_STD_EXCEPTION);
         EXPECT_TRUE(boost::regex_match(std::wstring(L"A"), *language->GetRegexMgr()->GetRegex(1)));
         EXPECT_EQ(language->LoadXml(nested(400)), CP_E_STD_EXCEPTION) << "Boost's own limit";
     });
