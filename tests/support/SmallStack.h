@@ -25,6 +25,8 @@ struct Run {
     // Between the frame that calls the work and the stack's end, and between the stack's ends.
     std::size_t left = 0;
     std::size_t reserved = 0;
+    // A thread whose stack overflows ends without coming back here.
+    bool returned = false;
 };
 
 // Out of line, so that its frame lies below what its caller took.
@@ -36,6 +38,7 @@ struct Run {
     run.left = reinterpret_cast<ULONG_PTR>(__builtin_frame_address(0)) - low;
     run.reserved = high - low;
     (*run.work)();
+    run.returned = true;
 }
 
 inline DWORD WINAPI Thread(void* context)
@@ -64,6 +67,10 @@ inline void OnSmallStack(const std::function<void()>& work, std::size_t bytes = 
         CreateThread(nullptr, bytes, small_stack::Thread, &run, STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr));
     ASSERT_TRUE(thread);
     ASSERT_EQ(WaitForSingleObject(thread.Get(), kPatienceMs), WAIT_OBJECT_0);
+    DWORD exitCode = 0;
+    GetExitCodeThread(thread.Get(), &exitCode);
+    EXPECT_TRUE(run.returned) << "the work never came back (its stack overflowed?); the thread ended with "
+                              << std::hex << exitCode;
     EXPECT_LE(run.left, bytes) << "of a stack of " << run.reserved;
     EXPECT_GT(run.left, bytes - 8 * 1024) << "of a stack of " << run.reserved;
 }
