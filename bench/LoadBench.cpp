@@ -151,8 +151,8 @@ double MillisecondsOf(const std::function<void()>& work)
 int LoadedOf(RES::ILanguageMgr& language, bool lists)
 {
     int loaded = 0;
-    while (loaded < (lists ? 130 : 77) &&
-           (lists ? language.GetStringById(loaded + 1) : language.GetString(loaded + 1, 1, -99))[0] != L'\0') {
+    while (loaded < (lists ? 130 : 77) && (lists ? language.GetStringById(loaded + 1)
+                                                 : language.GetString(loaded + 1, 1, -99))[0] != L'\0') {
         ++loaded;
     }
     return loaded;

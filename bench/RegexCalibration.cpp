@@ -306,9 +306,7 @@ void CostlyFamilies()
          [](int n) { return L"x[" + Repeated(L"[.hyphen.]", n) + L"]"; }},
         {"(?:...(?:5,000 letters)*...)* nested repeats",
          {50, 100, 200, 399},
-         [](int n) {
-             return Repeated(L"(?:", n) + std::wstring(5000, L'a') + Repeated(L")*", n);
-         }},
+         [](int n) { return Repeated(L"(?:", n) + std::wstring(5000, L'a') + Repeated(L")*", n); }},
         {"(?:...(?:a 20,000-letter word list)...) nested",
          {25, 50, 100, 200},
          [](int n) { return Repeated(L"(?:", n) + Words(2500) + Repeated(L")", n); }},
@@ -371,7 +369,8 @@ void OrdinaryPatterns()
 }
 
 // The patterns of one document, compiled against one budget as a document's are, until it is spent: how many
-// compiled, what they were charged (the guard's estimate of Boost and of its own reading) and how long it took.
+// compiled, what they were charged (the guard's estimate of Boost and of its own reading) and how long it
+// took.
 void Document(const char* what, const std::vector<std::wstring>& patterns)
 {
     if (!Chosen("documents") && !Chosen(what)) {
@@ -402,8 +401,7 @@ void Documents()
                   std::to_wstring(i);
     }
     costly += L")+";
-    Document("copies of (?:[a-z]x|...)+ of 400 sets with a range",
-             std::vector<std::wstring>(100, costly));
+    Document("copies of (?:[a-z]x|...)+ of 400 sets with a range", std::vector<std::wstring>(100, costly));
     Document("77 sets of 19,000 equivalents of \u00e9",
              std::vector<std::wstring>(77, L"x[" + Repeated(L"[=\u00e9=]", 19000) + L"]"));
     Document("77 sets of 19,000 equivalents of a",

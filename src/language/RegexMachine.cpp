@@ -91,7 +91,8 @@ re_syntax_base* basic_regex_creator<wchar_t, MachineReader>::insert_state(std::p
         m_last_state->next.i = static_cast<std::ptrdiff_t>(m_pdata->m_data.size()) - getoffset(m_last_state);
     }
     const std::ptrdiff_t lastAfterwards = getoffset(m_last_state) + static_cast<std::ptrdiff_t>(size);
-    auto* inserted = static_cast<re_syntax_base*>(m_pdata->m_data.insert(static_cast<std::size_t>(position), size));
+    auto* inserted =
+        static_cast<re_syntax_base*>(m_pdata->m_data.insert(static_cast<std::size_t>(position), size));
     inserted->next.i = static_cast<std::ptrdiff_t>(size);
     inserted->type = type;
     m_last_state = getaddress(lastAfterwards);

@@ -75,8 +75,8 @@ struct RegexMachine {
 /// What compiling one pattern may take, parsing and analysing it: so that one that Boost compiles in 20 ms is
 /// always accepted, and one of 150 ms never: where the estimate is low, it is within a factor of three.
 inline constexpr double kMaxRegexNanoseconds = 60e6;
-/// So that a thread of 256 KB keeps room for its callers. Boost's parser takes up to 0.35 KB for each level
-/// of nested groups, and stops at 400 levels of its own accord.
+/// So that a thread of 256 KB keeps room for its callers. Boost's parser takes 0.35 KB for each level
+/// of nested groups in the optimised build (about 1 KB in the checked one), and stops at 400 levels.
 inline constexpr std::size_t kMaxRegexStackBytes = std::size_t{160} * 1024;
 
 /// Reads a pattern with Boost's own parser, and stops before its analysis would run. Throws what compiling

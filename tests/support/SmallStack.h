@@ -1,16 +1,17 @@
 #pragma once
 
-// A thread whose stack is as small as a host's may be. Wine gives every thread at least 1 MB, whatever it asks
-// for, so the thread first takes all but the size asked for out of its stack, from its top as the system
+// A thread whose stack is as small as a host's may be. Wine gives every thread at least 1 MB, whatever it
+// asks for, so the thread first takes all but the size asked for out of its stack, from its top as the system
 // reports it.
 
 #include "runtime/Handles.h"
 #include "support/Process.h"
 
-#include <gtest/gtest.h>
 #include <windows.h>
 
 #include <malloc.h>
+
+#include <gtest/gtest.h>
 
 #include <cstddef>
 #include <functional>
@@ -72,5 +73,5 @@ inline void OnSmallStack(const std::function<void()>& work, std::size_t bytes = 
     EXPECT_TRUE(run.returned) << "the work never came back (its stack overflowed?); the thread ended with "
                               << std::hex << exitCode;
     EXPECT_LE(run.left, bytes) << "of a stack of " << run.reserved;
-    EXPECT_GT(run.left, bytes - 8 * 1024) << "of a stack of " << run.reserved;
+    EXPECT_GT(run.left, bytes - std::size_t{8} * 1024) << "of a stack of " << run.reserved;
 }

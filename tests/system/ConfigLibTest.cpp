@@ -742,7 +742,8 @@ TEST_F(BuiltConfigLib, ALanguageStopsWhereItsPatternsTogetherWouldHoldTheLoaderB
     const auto regexes = language->GetRegexMgr();
     for (int id = 1; id <= kLists; ++id) {
         const auto regex = regexes->GetRegex(id);
-        EXPECT_TRUE(boost::regex_search(L"a term" + std::to_wstring(id * 1000 + 299) + L" here", *regex)) << id;
+        EXPECT_TRUE(boost::regex_search(L"a term" + std::to_wstring(id * 1000 + 299) + L" here", *regex))
+            << id;
         EXPECT_FALSE(boost::regex_search(std::wstring(L"a term299 here"), *regex)) << id;
     }
 }
