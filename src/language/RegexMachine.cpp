@@ -31,7 +31,7 @@ public:
     boost::regex_constants::syntax_type syntax_type(wchar_t c) const
     {
         const auto type = boost::wregex::traits_type::syntax_type(c);
-        Observe(type == boost::regex_constants::syntax_open_mark);
+        Observe(1, type == boost::regex_constants::syntax_open_mark ? 1 : 0);
         return type;
     }
 
@@ -45,18 +45,18 @@ public:
     void Moving(std::size_t bytes) const
     {
         m_moved += static_cast<double>(bytes);
-        Observe(/*opensGroup=*/false);
+        Observe(0, 0);
     }
 
     mutable RegexMachine machine;
 
 private:
     // Out of line, so that the parser's own frames stay as large as when it compiles for the user.
-    [[gnu::noinline]] void Observe(bool opensGroup) const
+    [[gnu::noinline]] void Observe(int characters, int groupsOpened) const
     {
         const auto* here = static_cast<const char*>(__builtin_frame_address(0));
-        ++m_characters;
-        m_groups += opensGroup ? 1 : 0;
+        m_characters += characters;
+        m_groups += groupsOpened;
         const auto depth = static_cast<std::size_t>(std::max<std::ptrdiff_t>(m_stackTop - here, 0));
         machine.parseStackBytes = std::max(machine.parseStackBytes, depth);
         machine.parseNanoseconds = m_characters * kPerCharacterNs + m_groups * m_groups * kPerPairOfGroupsNs +
