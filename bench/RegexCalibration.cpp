@@ -378,18 +378,23 @@ void Document(const char* what, const std::vector<std::wstring>& patterns)
     }
     CRegexBudget budget;
     std::size_t compiled = 0;
-    double estimated = 0;
+    const double whole = budget.LeftNanoseconds();
+    double left = whole;
+    bool byClock = false;
     const double start = NowMs();
     try {
         for (; compiled < patterns.size(); ++compiled) {
-            const double before = budget.LeftNanoseconds();
             CompileRegex(patterns[compiled], /*caseSensitive=*/false, &budget);
-            estimated += before - budget.LeftNanoseconds();
+            // Once the clock stops the document, nothing is left.
+            const double now = budget.LeftNanoseconds();
+            byClock = now <= 0;
+            left = byClock ? left : now;
         }
     } catch (const boost::regex_error&) {
     }
-    std::printf("%-60s %4zu of %4zu compiled, charged %7.1f ms, %7.1f ms in all\n", what, compiled,
-                patterns.size(), estimated / 1e6, NowMs() - start);
+    std::printf("%-60s %4zu of %4zu compiled, charged %7.1f ms, %7.1f ms in all%s\n", what, compiled,
+                patterns.size(), (whole - left) / 1e6, NowMs() - start,
+                byClock ? ", stopped by the clock" : "");
 }
 
 void Documents()

@@ -3,8 +3,10 @@
 #include "language/RegexCost.h"
 #include "language/RegexMachine.h"
 
+#include <windows.h>
+
 #include <algorithm>
-#include <chrono>
+#include <cstdint>
 
 // Before Boost compiles a pattern, its own parser reads it, and the estimate follows Boost's analysis of what
 // it read (language/RegexCost.cpp). The limits keep the slowest pattern accepted well within what a person
@@ -19,9 +21,10 @@ constexpr std::size_t kMaxPatternLength = 100'000;
 // A document's patterns together, estimated as they compile on the machine that the prices were measured on,
 // and the guard's own reading of each.
 constexpr double kMaxDocumentNs = 600e6;
-// The clock stops a document only when its patterns have really taken this long, and their estimates came
-// to a third of the budget at least. A document estimated at less is never stopped by the clock, however
-// slow the machine; one estimated at more only where the clock runs several times slower than its estimate.
+// The clock stops a document only when its thread has spent this much processor time since its first pattern
+// began, and its patterns' estimates came to a third of the budget at least. A document estimated at less is
+// never stopped by the clock, however slow the machine; one estimated at more only where its thread really
+// works several times longer than the estimate.
 constexpr double kMaxDocumentMeasuredNs = 800e6;
 constexpr double kLeastEstimateThatTheClockStopsNs = kMaxDocumentNs / 3;
 
@@ -30,32 +33,43 @@ constexpr double kLeastEstimateThatTheClockStopsNs = kMaxDocumentNs / 3;
     throw boost::regex_error("The expression is too complex.", boost::regex_constants::error_complexity);
 }
 
-double NowNs()
+// The processor time that this thread has taken, which the work of other processes on a busy machine does
+// not lengthen, as it would the wall clock's. Windows counts it in ticks of 10 to 16 ms, and reading it takes
+// some tens of microseconds under Wine: so it is read when a document's first pattern begins, and then only
+// once the estimates are substantial.
+double ThreadTimeNs()
 {
-    return std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
+    FILETIME created;
+    FILETIME exited;
+    FILETIME kernel;
+    FILETIME user;
+    if (!GetThreadTimes(GetCurrentThread(), &created, &exited, &kernel, &user)) {
+        return 0;
+    }
+    const auto ticks = [](const FILETIME& time) {
+        return static_cast<double>(std::uint64_t{time.dwHighDateTime} << 32 | time.dwLowDateTime);
+    };
+    return (ticks(kernel) + ticks(user)) * 100;
 }
 
 } // namespace
 
-double CRegexBudget::LeftNanoseconds() const
+CRegexBudget::CRegexBudget(double (*clock)()) : m_clock(clock ? clock : ThreadTimeNs) {}
+
+double CRegexBudget::LeftNanoseconds()
 {
-    if (m_measuredNs > kMaxDocumentMeasuredNs && m_estimatedNs >= kLeastEstimateThatTheClockStopsNs) {
+    if (m_startNs < 0) {
+        m_startNs = m_clock();
+    } else if (m_estimatedNs >= kLeastEstimateThatTheClockStopsNs &&
+               m_clock() - m_startNs > kMaxDocumentMeasuredNs) {
         return 0;
     }
     return kMaxDocumentNs - m_estimatedNs;
 }
 
-void CRegexBudget::Spend(double estimatedNs, double measuredNs)
-{
-    m_estimatedNs += estimatedNs;
-    m_measuredNs += measuredNs;
-}
-
 std::shared_ptr<boost::wregex> CompileRegex(std::wstring_view pattern, bool caseSensitive,
                                             CRegexBudget* budget)
 {
-    const double start = NowNs();
     boost::wregex::flag_type flags = boost::wregex::perl | boost::wregex::collate;
     if (!caseSensitive) {
         flags |= boost::wregex::icase;
@@ -74,7 +88,7 @@ std::shared_ptr<boost::wregex> CompileRegex(std::wstring_view pattern, bool case
     }
     auto compiled = std::make_shared<boost::wregex>(pattern.data(), pattern.data() + pattern.size(), flags);
     if (budget) {
-        budget->Spend(charged, NowNs() - start);
+        budget->Spend(charged);
     }
     return compiled;
 }

@@ -7,7 +7,8 @@
 
 /// What the patterns of one document may cost together, so that a document of many costly patterns cannot
 /// hold its loader for long. Each pattern compiled is charged what it was estimated at, the guard's own
-/// reading included, and the time that reading and compiling it really took.
+/// reading included; and the processor time that the thread has taken since the first pattern began counts
+/// too, once the estimates are substantial.
 ///
 /// The estimates alone decide, as long as the document is cheap or the clock agrees with them: the time
 /// measured stops a document only once it is far past what the estimates allow, and only where those were
@@ -15,13 +16,18 @@
 /// low still cannot hold its loader for more than about a second.
 class CRegexBudget {
 public:
-    /// What the next pattern may be estimated at; nothing once the document must stop.
-    double LeftNanoseconds() const;
-    void Spend(double estimatedNs, double measuredNs);
+    /// The processor time of the calling thread, in nanoseconds, unless a test gives another clock.
+    explicit CRegexBudget(double (*clock)() = nullptr);
+
+    /// What the next pattern may be estimated at; nothing once the document must stop. The first call starts
+    /// the clock.
+    double LeftNanoseconds();
+    void Spend(double estimatedNs) { m_estimatedNs += estimatedNs; }
 
 private:
+    double (*m_clock)();
     double m_estimatedNs = 0;
-    double m_measuredNs = 0;
+    double m_startNs = -1;
 };
 
 /// Compiles Perl syntax with the user's collation. Throws boost::regex_error for a pattern that is malformed,

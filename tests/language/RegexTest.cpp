@@ -186,23 +186,30 @@ TEST_F(LanguageRegex, ADocumentStopsAtThePatternThatWouldSpendItsBudget)
 }
 
 // A document that its estimates call cheap loads the same however slow the machine, while one whose estimates
-// are substantial is stopped once it has really taken far longer than the budget.
+// are substantial is stopped once its thread has really worked far longer than the budget.
+double g_threadTimeNs = 0;
+
 TEST(RegexBudget, TheClockStopsOnlyADocumentThatIsCostlyAnyway)
 {
-    CRegexBudget cheap;
+    const auto clock = [] { return g_threadTimeNs; };
+    CRegexBudget cheap(clock);
     for (int i = 0; i < 100; ++i) {
-        cheap.Spend(1.5e6, 1e9);
+        EXPECT_GT(cheap.LeftNanoseconds(), 0);
+        g_threadTimeNs += 1e9;
+        cheap.Spend(1.5e6);
     }
     EXPECT_NEAR(cheap.LeftNanoseconds(), 450e6, 1e3) << "a hundred seconds on the clock change nothing";
 
-    CRegexBudget costly;
-    costly.Spend(300e6, 790e6);
+    CRegexBudget costly(clock);
+    EXPECT_GT(costly.LeftNanoseconds(), 0);
+    costly.Spend(300e6);
+    g_threadTimeNs += 790e6;
     EXPECT_NEAR(costly.LeftNanoseconds(), 300e6, 1e3);
-    costly.Spend(1e6, 20e6);
+    g_threadTimeNs += 20e6;
     EXPECT_LE(costly.LeftNanoseconds(), 0);
 
-    CRegexBudget spent;
-    spent.Spend(600e6, 0);
+    CRegexBudget spent(clock);
+    spent.Spend(600e6);
     EXPECT_LE(spent.LeftNanoseconds(), 0);
 }
 
