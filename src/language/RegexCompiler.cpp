@@ -54,14 +54,12 @@ double ThreadTimeNs()
 
 } // namespace
 
-CRegexBudget::CRegexBudget(double (*clock)()) : m_clock(clock ? clock : ThreadTimeNs) {}
-
 double CRegexBudget::LeftNanoseconds()
 {
     if (m_startNs < 0) {
-        m_startNs = m_clock();
+        m_startNs = ThreadTimeNs();
     } else if (m_estimatedNs >= kLeastEstimateThatTheClockStopsNs &&
-               m_clock() - m_startNs > kMaxDocumentMeasuredNs) {
+               ThreadTimeNs() - m_startNs > kMaxDocumentMeasuredNs) {
         return 0;
     }
     return kMaxDocumentNs - m_estimatedNs;

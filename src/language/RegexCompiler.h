@@ -16,8 +16,8 @@
 /// low still cannot hold its loader for more than about a second.
 class CRegexBudget {
 public:
-    /// The processor time of the calling thread, in nanoseconds, unless a test gives another clock.
-    explicit CRegexBudget(double (*clock)() = nullptr);
+    /// Measures the processor time of the thread that compiles the document's patterns.
+    CRegexBudget() = default;
 
     /// What the next pattern may be estimated at; nothing once the document must stop. The first call starts
     /// the clock.
@@ -25,7 +25,6 @@ public:
     void Spend(double estimatedNs) { m_estimatedNs += estimatedNs; }
 
 private:
-    double (*m_clock)();
     double m_estimatedNs = 0;
     double m_startNs = -1;
 };

@@ -5,6 +5,7 @@
 
 #include <fennick/ResultCodes.h>
 
+#include <cstdint>
 #include <functional>
 
 namespace {
@@ -185,30 +186,47 @@ TEST_F(LanguageRegex, ADocumentStopsAtThePatternThatWouldSpendItsBudget)
         << "the next document has a budget of its own";
 }
 
-// A document that its estimates call cheap loads the same however slow the machine, while one whose estimates
-// are substantial is stopped once its thread has really worked far longer than the budget.
-double g_threadTimeNs = 0;
+// The processor time that the calling thread has taken, in nanoseconds.
+double ThreadTimeNs()
+{
+    FILETIME created;
+    FILETIME exited;
+    FILETIME kernel;
+    FILETIME user;
+    EXPECT_TRUE(GetThreadTimes(GetCurrentThread(), &created, &exited, &kernel, &user));
+    const auto ticks = [](const FILETIME& time) {
+        return static_cast<double>(std::uint64_t{time.dwHighDateTime} << 32 | time.dwLowDateTime);
+    };
+    return (ticks(kernel) + ticks(user)) * 100;
+}
 
+// Works on this thread for so much of its own processor time, which other processes cannot shorten.
+void WorkFor(double nanoseconds)
+{
+    const double start = ThreadTimeNs();
+    while (ThreadTimeNs() - start < nanoseconds) {
+    }
+}
+
+// A document that its estimates call cheap loads the same however slow the machine, while one whose estimates
+// are substantial is stopped once its thread has really worked far longer than the budget allows.
 TEST(RegexBudget, TheClockStopsOnlyADocumentThatIsCostlyAnyway)
 {
-    const auto clock = [] { return g_threadTimeNs; };
-    CRegexBudget cheap(clock);
-    for (int i = 0; i < 100; ++i) {
-        EXPECT_GT(cheap.LeftNanoseconds(), 0);
-        g_threadTimeNs += 1e9;
-        cheap.Spend(1.5e6);
-    }
-    EXPECT_NEAR(cheap.LeftNanoseconds(), 450e6, 1e3) << "a hundred seconds on the clock change nothing";
+    CRegexBudget cheap;
+    EXPECT_GT(cheap.LeftNanoseconds(), 0);
+    cheap.Spend(150e6);
+    WorkFor(900e6);
+    EXPECT_NEAR(cheap.LeftNanoseconds(), 450e6, 1e3) << "the clock changes nothing for a cheap document";
 
-    CRegexBudget costly(clock);
+    CRegexBudget costly;
     EXPECT_GT(costly.LeftNanoseconds(), 0);
     costly.Spend(300e6);
-    g_threadTimeNs += 790e6;
-    EXPECT_NEAR(costly.LeftNanoseconds(), 300e6, 1e3);
-    g_threadTimeNs += 20e6;
+    EXPECT_NEAR(costly.LeftNanoseconds(), 300e6, 1e3)
+        << "the estimates decide until the thread has worked long";
+    WorkFor(900e6);
     EXPECT_LE(costly.LeftNanoseconds(), 0);
 
-    CRegexBudget spent(clock);
+    CRegexBudget spent;
     spent.Spend(600e6);
     EXPECT_LE(spent.LeftNanoseconds(), 0);
 }
