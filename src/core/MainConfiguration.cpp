@@ -96,11 +96,9 @@ Config TryToLoadMainFile(const std::wstring& folder)
             return isCurrent || SaveUnlessOvertaken(config, path, writeTime) ? config : nullptr;
         }
         LogLoadFailure(hr, source);
-        if (!IsBadContent(hr)) {
+        // The defaults take the place of a file only once its bytes are kept.
+        if (!IsBadContent(hr) || (isCurrent && !KeepDamagedFile(path, writeTime))) {
             return MakeDefaults(kCreatingDefaults);
-        }
-        if (isCurrent) {
-            KeepDamagedFile(path, writeTime);
         }
     }
 
@@ -177,11 +175,9 @@ HRESULT CONFIGLIB::LoadConfigurationFile(const std::wstring& fileName, Config* o
         if (FAILED(hr)) {
             LogLoadFailure(hr, config->GetPath());
         }
-        // The caller's next save replaces a damaged file.
-        if (IsBadContent(hr)) {
-            KeepDamagedFile(config->GetPath(), writeTime);
-        }
-        return SUCCEEDED(hr) || IsBadContent(hr) ? config : std::make_shared<CDataMgr>();
+        // The caller's next save replaces a damaged file, once its bytes are kept.
+        const bool mayReplace = SUCCEEDED(hr) || (IsBadContent(hr) && KeepDamagedFile(config->GetPath(), writeTime));
+        return mayReplace ? config : std::make_shared<CDataMgr>();
     });
 }
 

@@ -7,6 +7,7 @@ enum class SeedPurpose : std::uint64_t {
     StackGuard,
     TableKey,
     TableKeySecondHalf,
+    FileName,
 };
 
 /// Spreads each bit of `value` over the whole result, and no two values alike.

@@ -27,9 +27,9 @@ void LogOutcome(HRESULT hr, const std::wstring& copy)
 
 } // namespace
 
-void KeepDamagedFile(const std::wstring& path, std::uint64_t writeTimeSeen)
+bool KeepDamagedFile(const std::wstring& path, std::uint64_t writeTimeSeen)
 {
-    const std::wstring copy = path + kDamagedSuffix;
+    std::wstring copy = path + kDamagedSuffix;
     const HRESULT hr = CatchAndReport(
         [&] {
             std::shared_ptr<CNamedMutex> mutex;
@@ -39,11 +39,12 @@ void KeepDamagedFile(const std::wstring& path, std::uint64_t writeTimeSeen)
             if (QueryLastWriteTime(path) != writeTimeSeen) {
                 return S_FALSE;
             }
-            CopyConfigFile(path, copy);
+            copy = CopyConfigFile(path, copy);
             return S_OK;
         },
         {ReportTo::Nowhere});
     LogOutcome(hr, copy);
+    return SUCCEEDED(hr);
 }
 
 void KeepDamagedRegistryValue(const std::wstring& subKey, const std::wstring& valueName)

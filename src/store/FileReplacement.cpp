@@ -3,17 +3,29 @@
 #include "runtime/Errors.h"
 #include "runtime/Files.h"
 #include "runtime/Paths.h"
+#include "runtime/ProcessSeed.h"
 #include "runtime/ScopeExit.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstring>
+#include <string_view>
 #include <vector>
 
 namespace {
 
-// One fixed name, so that the next save clears away what a killed one left behind.
+// A file being written beside its target is named after it: "<target>.<16 hexadecimal digits>.saving".
+// Whoever may write into the folder can put anything under a fixed name, so each file gets a name that
+// nothing has yet, and only such a name is ever cleared.
 constexpr wchar_t kSideFileSuffix[] = L".saving";
+constexpr std::size_t kFreshDigits = 16;
+// Anything standing under that many fresh names was put there on purpose.
+constexpr int kFreshNameTries = 8;
 constexpr DWORD kCopyPieceBytes = 64 * 1024;
+
+// What a save can lose nothing by clearing has none of these, and no second name.
+constexpr DWORD kNotPlain =
+    FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DEVICE;
 
 constexpr DWORD kKeptAttributes = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM | FILE_ATTRIBUTE_ENCRYPTED |
                                   FILE_ATTRIBUTE_NOT_CONTENT_INDEXED;
@@ -42,19 +54,119 @@ void CheckWrite(bool succeeded, const std::wstring& path)
 }
 
 // A virus scanner or an indexer may hold a file for a moment, above all one that was just written.
-template <typename Step>
-bool WithPatience(const Step& step)
+// `isLasting` tells a refusal that no wait can end.
+template <typename Step, typename IsLasting>
+bool WithPatience(const Step& step, const IsLasting& isLasting)
 {
     constexpr int kRetries = 8;
     constexpr DWORD kPauseMs = 50;
     for (int retry = 0; !step(); ++retry) {
-        if (retry == kRetries ||
-            (GetLastError() != ERROR_SHARING_VIOLATION && GetLastError() != ERROR_ACCESS_DENIED)) {
+        const DWORD error = GetLastError();
+        if (retry == kRetries || (error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED) ||
+            isLasting()) {
+            SetLastError(error);
             return false;
         }
         Sleep(kPauseMs);
     }
     return true;
+}
+
+// Differs at each call and between processes, so that two saves never pick one name.
+std::wstring FreshDigits()
+{
+    constinit static std::atomic<std::uint64_t> s_drawn{0};
+    std::uint64_t number =
+        SpreadBits(DrawProcessSeed(SeedPurpose::FileName) + s_drawn.fetch_add(1, std::memory_order_relaxed));
+    std::wstring digits(kFreshDigits, L'0');
+    for (auto digit = digits.rbegin(); digit != digits.rend(); ++digit, number >>= 4U) {
+        *digit = L"0123456789abcdef"[number & 0xFU];
+    }
+    return digits;
+}
+
+bool IsNameTaken(DWORD error)
+{
+    return error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS;
+}
+
+bool IsSameName(std::wstring_view one, std::wstring_view other)
+{
+    return CompareStringOrdinal(one.data(), static_cast<int>(one.size()), other.data(),
+                                static_cast<int>(other.size()), TRUE) == CSTR_EQUAL;
+}
+
+// A name that only FreshSideName makes for a file of that leaf.
+bool IsSideName(std::wstring_view leaf, std::wstring_view name)
+{
+    const std::wstring_view suffix = kSideFileSuffix;
+    if (name.size() != leaf.size() + 1 + kFreshDigits + suffix.size() || !name.ends_with(suffix) ||
+        !IsSameName(name.substr(0, leaf.size()), leaf) || name[leaf.size()] != L'.') {
+        return false;
+    }
+    const std::wstring_view digits = name.substr(leaf.size() + 1, kFreshDigits);
+    return digits.find_first_not_of(L"0123456789abcdef") == std::wstring_view::npos;
+}
+
+// Empty when it cannot be had. Under Wine, it is where a host's symbolic link leads.
+std::wstring FinalPathOf(HANDLE file)
+{
+    std::wstring path(kLongestPath, L'\0');
+    const DWORD length = GetFinalPathNameByHandleW(file, path.data(), kLongestPath, 0);
+    path.resize(length > 0 && length < kLongestPath ? length : 0);
+    return path;
+}
+
+// A save that was killed leaves its file behind, which the next save of the same target clears. Nobody else
+// makes such names, but anybody may put something under one: only a plain file is cleared, with no other
+// name and not read-only, that leads nowhere else and that no one holds open (a save in progress holds its
+// own). It is deleted through the handle that was checked, never by its name, which Wine would follow.
+void ClearEndedSaves(const std::wstring& target)
+{
+    const std::size_t slash = target.find_last_of(L'\\');
+    if (slash == std::wstring::npos) {
+        return;
+    }
+    const std::wstring folder = target.substr(0, slash + 1);
+    const std::wstring_view leaf = std::wstring_view(target).substr(slash + 1);
+
+    FoundFiles found;
+    FindFiles(target + L".*" + kSideFileSuffix, &found, [&](const WIN32_FIND_DATAW& entry) {
+        return (entry.dwFileAttributes & kNotPlain) == 0 && IsSideName(leaf, entry.cFileName);
+    });
+    if (found.empty()) {
+        return;
+    }
+    const UniqueHandle folderHandle =
+        OpenFileHandle(folder, FILE_READ_ATTRIBUTES, kShareReadWrite | FILE_SHARE_DELETE, OPEN_EXISTING,
+                       FILE_FLAG_BACKUP_SEMANTICS);
+    std::wstring finalFolder = folderHandle ? FinalPathOf(folderHandle.Get()) : L"";
+    if (finalFolder.empty()) {
+        return;
+    }
+    if (!finalFolder.ends_with(L'\\')) {
+        finalFolder += L'\\';
+    }
+
+    for (const auto& entry : found) {
+        const std::wstring name = entry->cFileName;
+        const UniqueHandle file = OpenFileHandle(folder + name, DELETE | FILE_READ_ATTRIBUTES, 0, OPEN_EXISTING,
+                                                 FILE_FLAG_OPEN_REPARSE_POINT);
+        BY_HANDLE_FILE_INFORMATION info{};
+        if (file && GetFileInformationByHandle(file.Get(), &info) && (info.dwFileAttributes & kNotPlain) == 0 &&
+            info.nNumberOfLinks == 1 && IsSameName(FinalPathOf(file.Get()), finalFolder + name)) {
+            FILE_DISPOSITION_INFO deletion{TRUE};
+            SetFileInformationByHandle(file.Get(), FileDispositionInfo, &deletion, sizeof(deletion));
+        }
+    }
+}
+
+// False for what a new file must not replace: a folder, a read-only file, or a link to either.
+bool MayBeReplaced(const std::wstring& path)
+{
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes == INVALID_FILE_ATTRIBUTES ||
+           (attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_READONLY)) == 0;
 }
 
 bool IsDiskFull(DWORD error)
@@ -96,7 +208,7 @@ Original InspectOriginal(const std::wstring& path)
         file = OpenFileHandle(path, GENERIC_WRITE | FILE_READ_ATTRIBUTES, 0, OPEN_EXISTING);
         return static_cast<bool>(file);
     };
-    if (!WithPatience(open)) {
+    if (!WithPatience(open, [&] { return !MayBeReplaced(path); })) {
         if (GetLastError() != ERROR_FILE_NOT_FOUND) {
             ThrowCannotOpen(path);
         }
@@ -109,63 +221,75 @@ Original InspectOriginal(const std::wstring& path)
     }
     original.looks.attributes &= kKeptAttributes;
 
-    std::wstring target(kLongestPath, L'\0');
-    if (const DWORD length = GetFinalPathNameByHandleW(file.Get(), target.data(), kLongestPath, 0);
-        length > 0 && length < kLongestPath) {
-        original.path = target.substr(0, length);
+    if (std::wstring target = FinalPathOf(file.Get()); !target.empty()) {
+        original.path = std::move(target);
     }
     return original;
 }
 
-// One atomic step, unlike ReplaceFileW. It goes through the handle, so that nobody can get at the new file
-// between its last write and its new name.
-bool RenameOver(HANDLE file, const std::wstring& target)
-{
-    const std::size_t nameBytes = target.size() * sizeof(wchar_t);
-    std::vector<std::byte> request(sizeof(FILE_RENAME_INFO) + nameBytes);
-    FILE_RENAME_INFO header{};
-    header.ReplaceIfExists = TRUE;
-    header.FileNameLength = static_cast<DWORD>(nameBytes);
-    std::memcpy(request.data(), &header, sizeof(header));
-    std::memcpy(&request[offsetof(FILE_RENAME_INFO, FileName)], target.c_str(), nameBytes + sizeof(wchar_t));
-
-    return WithPatience([&] {
-        return SetFileInformationByHandle(file, FileRenameInfo, request.data(),
-                                          static_cast<DWORD>(request.size()));
-    });
-}
-
-// The name `target` is given to a new file, whatever it stood for: a link or a hard link is replaced, never
-// written through. False, with nothing changed, where the folder takes no new file or the name may not be
-// replaced (a folder, for one). Failures name `path`, the caller's name for the file.
-// `write` fills the new file, and tells whether it could.
-template <typename Write>
-bool WriteBesideAndRename(const std::wstring& target, Looks looks, Write write, const std::wstring& path)
-{
-    const std::wstring sidePath = target + kSideFileSuffix;
-    DeleteFileW(sidePath.c_str());
-
-    SECURITY_ATTRIBUTES security{sizeof(security), looks.security.empty() ? nullptr : looks.security.data(),
-                                 FALSE};
-    const UniqueHandle side = OpenFileHandle(sidePath, GENERIC_WRITE | DELETE, 0, CREATE_NEW,
-                                             looks.attributes | FILE_ATTRIBUTE_ARCHIVE, &security);
-    if (!side) {
-        CheckWrite(!IsDiskFull(GetLastError()), path);
-        return false;
+// A new file beside a target, under a name of its own, which it loses again unless it takes another.
+class SideFile {
+public:
+    // Empty where the folder takes no new file; the last-error code then says why.
+    SideFile(const std::wstring& target, Looks looks)
+    {
+        ClearEndedSaves(target);
+        SECURITY_ATTRIBUTES security{sizeof(security), looks.security.empty() ? nullptr : looks.security.data(),
+                                     FALSE};
+        for (int attempt = 0; !m_file && attempt < kFreshNameTries; ++attempt) {
+            m_file = OpenFileHandle(target + L"." + FreshDigits() + kSideFileSuffix, GENERIC_WRITE | DELETE, 0,
+                                    CREATE_NEW, looks.attributes | FILE_ATTRIBUTE_ARCHIVE, &security);
+            if (!m_file && !IsNameTaken(GetLastError())) {
+                break;
+            }
+        }
     }
 
-    bool renamed = false;
-    const ScopeExit discard([&] {
-        if (!renamed) {
+    SideFile(const SideFile&) = delete;
+    SideFile& operator=(const SideFile&) = delete;
+
+    ~SideFile()
+    {
+        if (m_file && !m_named) {
+            const DWORD error = GetLastError();
             FILE_DISPOSITION_INFO deletion{TRUE};
-            SetFileInformationByHandle(side.Get(), FileDispositionInfo, &deletion, sizeof(deletion));
+            SetFileInformationByHandle(m_file.Get(), FileDispositionInfo, &deletion, sizeof(deletion));
+            SetLastError(error);
         }
-    });
-    CheckWrite(write(side.Get()) && Flush(side.Get()), path);
-    renamed = RenameOver(side.Get(), target);
-    CheckWrite(renamed || !IsDiskFull(GetLastError()), path);
-    return renamed;
-}
+    }
+
+    explicit operator bool() const { return static_cast<bool>(m_file); }
+    HANDLE Get() const { return m_file.Get(); }
+
+    /// One atomic step, unlike ReplaceFileW. It goes through the handle, so that nobody can get at the file
+    /// between its last write and its new name. False, with nothing changed, where `name` may not be replaced
+    /// or, without `replace`, where anything has it.
+    bool TakeName(const std::wstring& name, bool replace)
+    {
+        if (replace && !MayBeReplaced(name)) {
+            SetLastError(ERROR_ACCESS_DENIED);
+            return false;
+        }
+        const std::size_t nameBytes = name.size() * sizeof(wchar_t);
+        std::vector<std::byte> request(sizeof(FILE_RENAME_INFO) + nameBytes);
+        FILE_RENAME_INFO header{};
+        header.ReplaceIfExists = replace ? TRUE : FALSE;
+        header.FileNameLength = static_cast<DWORD>(nameBytes);
+        std::memcpy(request.data(), &header, sizeof(header));
+        std::memcpy(&request[offsetof(FILE_RENAME_INFO, FileName)], name.c_str(), nameBytes + sizeof(wchar_t));
+
+        const auto rename = [&] {
+            return SetFileInformationByHandle(m_file.Get(), FileRenameInfo, request.data(),
+                                              static_cast<DWORD>(request.size())) != FALSE;
+        };
+        m_named = WithPatience(rename, [&] { return replace && !MayBeReplaced(name); });
+        return m_named;
+    }
+
+private:
+    UniqueHandle m_file;
+    bool m_named = false;
+};
 
 // Readers stop at the first NUL. So the room is claimed with NULs, which leaves the old text good if the disk
 // fills up, and the new text is good from the moment that its one write ends.
@@ -197,40 +321,67 @@ void WriteInPlace(const std::wstring& path, std::string_view text)
                path);
 }
 
+// `name` with a dot and fresh digits before its extension, so that it keeps its kind.
+std::wstring WithFreshDigits(const std::wstring& name)
+{
+    const std::size_t slash = name.find_last_of(L'\\');
+    const std::size_t dot = name.find_last_of(L'.');
+    const std::size_t at = dot != std::wstring::npos && (slash == std::wstring::npos || dot > slash) ? dot : name.size();
+    return name.substr(0, at) + L"." + FreshDigits() + name.substr(at);
+}
+
 } // namespace
 
 void ReplaceConfigFile(const std::wstring& path, std::string_view text)
 {
     const Original original = InspectOriginal(path);
-    const auto writeText = [&](HANDLE file) { return WriteAll(file, text); };
-    if (!WriteBesideAndRename(original.path, original.looks, writeText, path)) {
-        WriteInPlace(path, text);
+    {
+        SideFile side(original.path, original.looks);
+        if (side) {
+            CheckWrite(WriteAll(side.Get(), text) && Flush(side.Get()), path);
+            if (side.TakeName(original.path, /*replace=*/true)) {
+                return;
+            }
+        }
+        // The folder takes no new file, or the name cannot be had.
+        CheckWrite(!IsDiskFull(GetLastError()), path);
     }
+    WriteInPlace(path, text);
 }
 
-void CopyConfigFile(const std::wstring& source, const std::wstring& copy)
+std::wstring CopyConfigFile(const std::wstring& source, const std::wstring& copy)
 {
     const UniqueHandle file = OpenFileHandle(source, GENERIC_READ, kShareReadWrite, OPEN_EXISTING);
     ThrowUnless(static_cast<bool>(file), CP_E_OPEN, L"Could not read config file");
     Looks looks = LooksOf(file.Get());
     looks.attributes &= kKeptAttributes;
 
-    // Piece by piece, as a file kept for being too large to load may be of any size.
-    const auto copyBytes = [&](HANDLE side) {
-        std::string piece;
-        while (true) {
-            ThrowUnless(ReadUpTo(file.Get(), kCopyPieceBytes, &piece), CP_E_SHORT_READ,
-                        L"Config file read failed");
-            if (piece.empty()) {
-                return true;
-            }
-            if (!WriteAll(side, piece)) {
-                return false;
-            }
-        }
-    };
-    const bool copied = WriteBesideAndRename(copy, looks, copyBytes, copy);
-    if (!copied) {
+    SideFile side(copy, std::move(looks));
+    if (!side) {
+        CheckWrite(!IsDiskFull(GetLastError()), copy);
         ThrowCannotOpen(copy);
     }
+    // Piece by piece, as a file kept for being too large to load may be of any size.
+    for (std::string piece;;) {
+        ThrowUnless(ReadUpTo(file.Get(), kCopyPieceBytes, &piece), CP_E_SHORT_READ, L"Config file read failed");
+        if (piece.empty()) {
+            break;
+        }
+        CheckWrite(WriteAll(side.Get(), piece), copy);
+    }
+    CheckWrite(Flush(side.Get()), copy);
+
+    if (side.TakeName(copy, /*replace=*/true)) {
+        return copy;
+    }
+    for (int attempt = 0; attempt < kFreshNameTries; ++attempt) {
+        if (std::wstring other = WithFreshDigits(copy); side.TakeName(other, /*replace=*/false)) {
+            return other;
+        }
+        if (!IsNameTaken(GetLastError())) {
+            break;
+        }
+    }
+    CheckWrite(!IsDiskFull(GetLastError()), copy);
+    ThrowCannotOpen(copy);
 }

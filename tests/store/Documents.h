@@ -34,9 +34,13 @@ inline std::string InSection(const std::string& items)
     return R"(<cfg ver="2"><section name="s">)" + items + "</section></cfg>";
 }
 
-/// Occupies the name under which a save would write beside the file, and gives the path back.
-inline std::wstring BlockSideFile(const std::wstring& path)
+/// A file in the sandbox whose name leaves no room for a longer one beside it: it takes 237 of the 255 bytes
+/// that the file system allows a name. A save of it must write in place.
+inline std::wstring WithNoRoomBeside(wchar_t first)
 {
-    MakeFolder(path + L".saving");
-    return path;
+    std::wstring name(1, first);
+    for (int i = 0; i < 58; ++i) {
+        name += L"\U0001F4C4"; // Four bytes of UTF-8.
+    }
+    return InSandbox(name + L".xml");
 }

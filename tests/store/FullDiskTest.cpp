@@ -30,14 +30,14 @@ TEST(FullDisk, LeavesTheOldText)
 
 TEST(FullDisk, LeavesTheOldTextWhenWritingInPlace)
 {
-    ExpectFailedSaveToChangeNothing(BlockSideFile(InSandbox(L"a.xml")));
+    ExpectFailedSaveToChangeNothing(WithNoRoomBeside(L'a'));
 }
 
 TEST(FullDisk, LeavesNoFileWhereThereWasNone)
 {
     CDataMgr document;
     document.SetString(L"s", L"t", std::wstring(300000, L'x'));
-    for (const std::wstring& path : {InSandbox(L"a.xml"), BlockSideFile(InSandbox(L"b.xml"))}) {
+    for (const std::wstring& path : {InSandbox(L"a.xml"), WithNoRoomBeside(L'b')}) {
         EXPECT_EQ(document.SaveToFile(path), CP_E_SAVE);
         EXPECT_FALSE(Exists(path));
     }

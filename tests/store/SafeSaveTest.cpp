@@ -55,19 +55,21 @@ TEST(SafeSave, AProcessKilledWhileSavingLeavesAWholeFile)
     MakeFolder(InSandbox(L"config"));
     ASSERT_EQ(SaveGeneration(0), S_OK);
 
+    // What a save writes beside the file. Each has a name of its own, which the next save clears.
+    const auto sideFiles = [] { return ListFolder(InSandbox(L"config")).size() - 1; };
+
     // Goes on until enough kills have provably come in the middle of a save.
     for (int round = 1, interrupted = 0; interrupted < 8; ++round) {
         ASSERT_LT(round, 200);
-        const std::wstring sideFile = SettingsPath() + L".saving";
         const Process saver = kEndlessSaver.Start(std::to_wstring(round * 1000));
-        ASSERT_TRUE(WaitUntil([] { return !Exists(SettingsPath() + L".saving"); }));
-        ASSERT_TRUE(WaitUntil([&] { return Exists(sideFile); }));
+        ASSERT_TRUE(WaitUntil([&] { return sideFiles() == 0; }));
+        ASSERT_TRUE(WaitUntil([&] { return sideFiles() == 1; }));
         Sleep(static_cast<DWORD>(round % 3));
         saver.Kill();
 
-        interrupted += Exists(sideFile) ? 1 : 0;
+        interrupted += sideFiles() == 1 ? 1 : 0;
         ASSERT_NE(LoadGeneration(), -1) << "round " << round;
-        ASSERT_LE(ListFolder(InSandbox(L"config")).size(), 2U);
+        ASSERT_LE(sideFiles(), 1U);
     }
 
     EXPECT_EQ(SaveGeneration(1), S_OK);
@@ -111,7 +113,7 @@ TEST(SafeSave, AReadOnlyOrLockedFileIsLeftAsItIs)
 
 TEST(SafeSave, WritesInPlaceWhereNoFileCanBeMadeBeside)
 {
-    const std::wstring path = BlockSideFile(SettingsPath());
+    const std::wstring path = WithNoRoomBeside(L'a');
     for (const int number : {1, 0x123456, 2}) {
         const auto document = Holding(number);
         EXPECT_EQ(document->SaveToFile(path), S_OK);

@@ -912,64 +912,137 @@ TEST_F(BuiltConfigLib, ADamagedFileIsKeptBesideWhatReplacesIt)
             EXPECT_EQ(ReadBytes(path), config->GetXml()) << name;
         }
 
-        // Without its copy, the file makes way all the same.
+        // Where a folder has the copy's name, the copy takes a name of its own beside it.
         DeleteFileW(copy.c_str());
         MakeFolder(copy);
         WriteBytes(path, damages[0]);
         loaded()->Save();
         EXPECT_NE(ReadBytes(path), damages[0]) << name;
+        const auto listed = ListFolder(InProfile(L"config"));
+        const auto other = std::ranges::find_if(listed, [&](const std::wstring& entry) {
+            return entry.size() == std::wstring_view(name).size() + 21 && entry.starts_with(name) &&
+                   entry.ends_with(L".bad");
+        });
+        ASSERT_NE(other, listed.end()) << name;
+        EXPECT_EQ(ReadBytes(InProfile(L"config\\") + *other), damages[0]) << name;
     }
 
     const std::string log = AppLog();
-    EXPECT_EQ(Count(log, "The damaged configuration was kept as: "), 4 * 3);
-    EXPECT_EQ(Count(log, "The damaged configuration could not be kept as: "), 4);
-    EXPECT_EQ(Count(log, "msg.xml.bad"), 4);
+    EXPECT_EQ(Count(log, "The damaged configuration was kept as: "), 4 * 4);
+    EXPECT_EQ(Count(log, "The damaged configuration could not be kept as: "), 0);
+    EXPECT_EQ(Count(log, "msg.xml.bad"), 3);
 }
 
-// Whoever may write into the configuration folder chooses what stands under the copy's name. Wine deletes
-// what a link leads to, so only the host removes one.
-TEST_F(BuiltConfigLib, TheCopyOfADamagedFileReplacesALinkUnderItsNameAndNothingBehindIt)
+// Whoever may write into the configuration folder chooses what stands beside a file: under the names that
+// saves once wrote beside it, under the copy's name, and under names like those that saves now make. Wine
+// deletes what a link leads to, so only the host removes one.
+TEST_F(BuiltConfigLib, NothingPlantedBesideTheMainFileTurnsASaveOrAResetAgainstTheUser)
 {
     const std::string damage = "<html/>";
-    const std::wstring copy = MainFile() + L".bad";
-    const std::wstring hostCopy = L"appdata/Veltrane/Tobrisk/config/config_v9.xml.bad";
-    const auto isListed = [&] {
-        return std::ranges::count(ListFolder(InProfile(L"config")), L"config_v9.xml.bad");
-    };
+    const std::wstring folder = InProfile(L"config\\");
+    const std::wstring hostFolder = L"appdata/Veltrane/Tobrisk/config/";
     const std::wstring outside = InSandbox(L"outside");
     const std::wstring precious = outside + L"\\precious.xml";
-    const auto hostLink = [&](const std::wstring& target) {
-        return
-            [&, target] { RunOnHost(L"ln", L"-s ../../../../outside" + target + L" " + hostCopy, isListed); };
+    const std::wstring inner = outside + L"\\folder\\inner.xml";
+    const auto isListed = [&](const std::wstring& name) {
+        return std::ranges::count(ListFolder(folder), name) == 1;
     };
-    const std::pair<const char*, std::function<void()>> links[] = {
-        {"hard link", [&] { Require(CreateHardLinkW(copy.c_str(), precious.c_str(), nullptr), "linking"); }},
-        {"link to a file", hostLink(L"/precious.xml")},
+    const auto hostLink = [&](const std::wstring& target, const std::wstring& name) {
+        RunOnHost(L"ln", L"-s ../../../../outside" + target + L" " + hostFolder + name,
+                  [&] { return isListed(name); });
+    };
+    const std::wstring names[] = {L"config_v9.xml.saving", L"config_v9.xml.bad.saving", L"config_v9.xml.bad",
+                                  L"config_v9.xml.0123456789abcdef.saving",
+                                  L"config_v9.xml.bad.0123456789abcdef.saving"};
+    const std::pair<const char*, std::function<void(const std::wstring&)>> entries[] = {
+        {"link to a file outside", [&](const std::wstring& name) { hostLink(L"/precious.xml", name); }},
         {"dangling link",
-         [&] {
+         [&](const std::wstring& name) {
              // Wine lists no dangling link.
              const std::wstring target = WriteBytes(outside + L"\\created.xml", "");
-             hostLink(L"/created.xml")();
+             hostLink(L"/created.xml", name);
              Require(DeleteFileW(target.c_str()), "deleting a file");
          }},
-        {"link to a folder", hostLink(L"")},
+        {"folder with a file in it", [&](const std::wstring& name) { WriteBytes(folder + name + L"\\a", "a"); }},
+        {"link to a folder outside", [&](const std::wstring& name) { hostLink(L"/folder", name); }},
+        {"read-only file",
+         [&](const std::wstring& name) {
+             Require(SetFileAttributesW(WriteBytes(folder + name, "read-only").c_str(), FILE_ATTRIBUTE_READONLY),
+                     "making a file read-only");
+         }},
+        {"hard link to a file outside",
+         [&](const std::wstring& name) {
+             Require(CreateHardLinkW((folder + name).c_str(), precious.c_str(), nullptr), "linking");
+         }},
+    };
+    const auto contents = [](const std::wstring& path) { return Exists(path) ? ReadBytes(path) : "(gone)"; };
+    // The damaged bytes, wherever in the folder they were kept.
+    const auto keptCopies = [&] {
+        int kept = 0;
+        for (const std::wstring& name : ListFolder(folder)) {
+            const DWORD attributes = GetFileAttributesW((folder + name).c_str());
+            kept += name.starts_with(L"config_v9.xml.") && name.ends_with(L".bad") &&
+                            (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0 && ReadBytes(folder + name) == damage
+                        ? 1
+                        : 0;
+        }
+        return kept;
     };
 
     LoadBuiltDll();
-    for (const auto& [kind, makeLink] : links) {
-        WriteBytes(precious, "precious");
-        WriteBytes(MainFile(), damage);
-        makeLink();
-        EXPECT_EQ(TabSize(LoadMain()), 4) << kind;
+    for (const std::wstring& name : names) {
+        for (const auto& [kind, plant] : entries) {
+            const auto where = testing::Message() << kind << " at " << testing::PrintToString(name);
+            WriteBytes(precious, "precious");
+            WriteBytes(inner, "inner");
+            WriteBytes(MainFile(), damage);
+            plant(name);
 
-        EXPECT_EQ(ReadBytes(precious), "precious") << kind;
-        EXPECT_THAT(ListFolder(outside), testing::ElementsAre(L"precious.xml")) << kind;
-        // A folder is not replaced, and nor is a link to one.
-        if (!(GetFileAttributesW(copy.c_str()) & FILE_ATTRIBUTE_DIRECTORY)) {
-            EXPECT_EQ(ReadBytes(copy), damage) << kind;
+            const Config config = LoadMain();
+            EXPECT_EQ(TabSize(config), 4) << where;
+            config->SetInt(L"Options", L"TabSize", 6);
+            EXPECT_EQ(config->Save(), S_OK) << where;
+            EXPECT_EQ(TabSize(LoadMain()), 6) << where;
+
+            EXPECT_EQ(contents(precious), "precious") << where;
+            EXPECT_EQ(contents(inner), "inner") << where;
+            EXPECT_THAT(ListFolder(outside), testing::ElementsAre(L"folder", L"precious.xml")) << where;
+            EXPECT_EQ(keptCopies(), 1) << where;
+            if (std::string_view(kind) == "read-only file") {
+                EXPECT_EQ(contents(folder + name), "read-only") << where;
+            }
+
+            // The host removes what was planted, and a file that it removes last says when it is done.
+            const std::wstring done = WriteBytes(folder + L"done", "");
+            RunOnHost(L"rm", L"-rf " + hostFolder + name + L" " + hostFolder + L"done", [&] { return !Exists(done); });
+            for (const std::wstring& left : ListFolder(folder)) {
+                SetFileAttributesW((folder + left).c_str(), FILE_ATTRIBUTE_NORMAL);
+                DeleteFileW((folder + left).c_str());
+            }
         }
-        RunOnHost(L"rm", L"-f " + hostCopy, [&] { return !isListed(); });
     }
+    EXPECT_THAT(AppLog(), testing::Not(HasSubstr(R"(could not be kept as: )")));
+}
+
+// Beyond what a folder holds, under a name that leaves no room for a longer one beside it.
+TEST_F(BuiltConfigLib, ADamagedFileWhoseBytesCannotBeKeptStaysAsItIs)
+{
+    std::wstring name = L"h";
+    for (int i = 0; i < 60; ++i) {
+        name += L"\U0001F4C4"; // Four bytes of UTF-8, of the 255 that the file system allows a name.
+    }
+    name += L".xml";
+    LoadBuiltDll();
+    const std::wstring path = WriteBytes(InProfile(L"config\\" + name), "<html/>");
+
+    Config config;
+    EXPECT_EQ(EXPORTED(LoadConfigurationFile)(name, &config), S_OK);
+    EXPECT_EQ(config->GetPath(), L"");
+    config->SetInt(L"s", L"n", 1);
+    config->Save();
+    EXPECT_EQ(ReadBytes(path), "<html/>");
+    EXPECT_THAT(ListFolder(InProfile(L"config")), testing::Contains(name));
+    EXPECT_EQ(ListFolder(InProfile(L"config")).size(), 2U);
     EXPECT_THAT(AppLog(), HasSubstr(R"(could not be kept as: )"));
 }
 
