@@ -11,6 +11,8 @@
 #include "runtime/Xml.h"
 #include "stream/FileStream.h"
 
+#include <algorithm>
+
 using tinyxml2::XMLElement;
 
 namespace {
@@ -38,15 +40,23 @@ HRESULT CLanguageMgr::LoadFromFile(const std::wstring& path)
         std::shared_ptr<INTERNAL_IFC::IFileStream> file;
         ThrowIfFailed(OpenFileStreamForRead(path, /*resolveShortcut=*/TRUE, &file), L"Opening xml file");
         // The main configuration may name any file, and this is read while the process's loader waits.
+        const auto refuseLargerThan = [&](std::uint64_t size) {
+            if (size > kMaxConfigFileSize) {
+                ThrowUserError(HRESULT_FROM_WIN32(ERROR_FILE_TOO_LARGE),
+                               L"Invalid language file size - load aborted. File:" + path + L" Size:" +
+                                   std::to_wstring(size));
+            }
+        };
         std::uint64_t size = 0;
         ThrowIfFailed(GetStreamSize(file.get(), &size), L"Getting xml file size");
-        if (size > kMaxConfigFileSize) {
-            ThrowUserError(HRESULT_FROM_WIN32(ERROR_FILE_TOO_LARGE),
-                           L"Invalid language file size - load aborted. File:" + path + L" Size:" +
-                               std::to_wstring(size));
-        }
+        refuseLargerThan(size);
+        // The file may grow meanwhile: one byte beyond the limit tells.
         std::string xml;
-        ThrowIfFailed(ReadStreamToString(file.get(), xml), L"Reading Xml file");
+        ThrowIfFailed(ReadStreamUpTo(file.get(), kMaxConfigFileSize + 1, xml), L"Reading Xml file");
+        if (xml.size() > kMaxConfigFileSize) {
+            GetStreamSize(file.get(), &size);
+            refuseLargerThan(std::max<std::uint64_t>(size, xml.size()));
+        }
         ThrowIfFailed(LoadXml(xml), L"Loading language xml");
     });
 }

@@ -295,3 +295,29 @@ HRESULT ReadStreamToString(IFileStream* stream, std::string& out)
         out = std::move(bytes);
     });
 }
+
+HRESULT ReadStreamUpTo(IFileStream* stream, std::size_t limit, std::string& out)
+{
+    return CatchAndReport([&] {
+        ThrowUnless(stream, CP_E_BAD_ARGUMENT, L"Checking from stream");
+        ThrowIfFailed(stream->Seek(0, STREAM_SEEK_SET, nullptr), L"Seeking to start of stream");
+        std::uint64_t expected = 0;
+        ThrowIfFailed(GetStreamSize(stream, &expected), L"Getting stream size");
+
+        // One byte more than expected, so that a read that stops short has met the end of the file. Only a
+        // file that grew is read on, in pieces.
+        constexpr std::size_t kPieceBytes = 1024 * 1024;
+        std::string bytes;
+        std::size_t asked = expected < limit ? static_cast<std::size_t>(expected) + 1 : limit;
+        while (asked > 0) {
+            const std::size_t offset = bytes.size();
+            bytes.resize(offset + asked);
+            int read = 0;
+            ThrowIfFailed(stream->Read(&bytes[offset], static_cast<int>(asked), &read),
+                          L"Reading stream into string");
+            bytes.resize(offset + static_cast<std::size_t>(read));
+            asked = std::cmp_equal(read, asked) ? std::min(kPieceBytes, limit - bytes.size()) : 0;
+        }
+        out = std::move(bytes);
+    });
+}

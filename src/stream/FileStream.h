@@ -59,3 +59,7 @@ HRESULT GetStreamSize(INTERNAL_IFC::IFileStream* stream, std::uint64_t* size);
 
 /// Reads the whole file, of at most 500 MiB. An empty file succeeds and leaves `out` as it was.
 HRESULT ReadStreamToString(INTERNAL_IFC::IFileStream* stream, std::string& out);
+
+/// Reads from the start to the end of the file, but no more than `limit` bytes, however the file changes
+/// meanwhile. `out` holds what was read.
+HRESULT ReadStreamUpTo(INTERNAL_IFC::IFileStream* stream, std::size_t limit, std::string& out);

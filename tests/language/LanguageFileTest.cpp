@@ -1,3 +1,4 @@
+#include "runtime/Files.h"
 #include "runtime/LogMgr.h"
 #include "support/Allocations.h"
 #include "support/LanguageFixture.h"
@@ -9,6 +10,7 @@
 #include <gmock/gmock.h>
 
 #include <future>
+#include <thread>
 
 using testing::AnyOf;
 using testing::ElementsAre;
@@ -184,6 +186,32 @@ TEST_F(LanguageFile, AFileIsLoadedAndItsPathKeptEvenWhenItFails)
 
     EXPECT_EQ(language->LoadFromFile(WriteBytes(InSandbox(L"empty.xml"), "")), CP_E_INVALID_DATA);
     EXPECT_EQ(log.Count(L"Loading language xml"), 1);
+}
+
+// The size is checked before the file is read, and another program may make the file larger meanwhile.
+TEST_F(LanguageFile, AFileThatGrowsAfterItsSizeIsCheckedIsReadNoFurtherThanTheLimit)
+{
+    constexpr std::int64_t kLarge = 64 * 1024 * 1024;
+    const std::string text = Document("<menu id='1'/>");
+    const std::wstring path = WriteBytes(InSandbox(L"growing.xml"), text);
+    const UniqueHandle file = OpenFileHandle(path, GENERIC_WRITE, kShareReadWrite, OPEN_EXISTING);
+    ASSERT_TRUE(file);
+    const std::jthread grower([&](const std::stop_token& stop) {
+        for (bool large = true; !stop.stop_requested(); large = !large) {
+            SeekFile(file.Get(), large ? kLarge : std::ssize(text), FILE_BEGIN);
+            SetEndOfFile(file.Get());
+        }
+    });
+
+    const AllocationWatch watch;
+    int refused = 0;
+    for (int load = 0; load < 300; ++load) {
+        const HRESULT hr = language->LoadFromFile(path);
+        ASSERT_THAT(hr, AnyOf(S_OK, HRESULT_FROM_WIN32(ERROR_FILE_TOO_LARGE)));
+        refused += hr == S_OK ? 0 : 1;
+    }
+    EXPECT_LT(watch.PeakBytes(), 4 * kMaxConfigFileSize);
+    EXPECT_EQ(log.Count(L"Invalid language file size - load aborted. File:" + path + L" Size:"), refused);
 }
 
 TEST_F(LanguageFile, MemoryFollowsTheDocumentsSizeWhateverItsIds)
