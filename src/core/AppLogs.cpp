@@ -49,6 +49,12 @@ bool HoldsPathSyntax(const std::wstring& name)
     return name.find_first_of(L"\\/:") != std::wstring::npos;
 }
 
+// Windows sees a name only up to a NUL, and takes no other control character in one.
+bool HoldsControlCharacter(std::wstring_view name)
+{
+    return std::ranges::any_of(name, [](wchar_t c) { return c < L' ' || (c >= L'\x7F' && c <= L'\x9F'); });
+}
+
 // Windows opens these in any folder, in any letter case and with any extension, as devices.
 constexpr std::wstring_view kDeviceNames[] = {
     L"CON",  L"PRN",       L"AUX",       L"NUL",       L"CONIN$",    L"CONOUT$", L"COM0", //
@@ -88,7 +94,7 @@ std::shared_ptr<IQXLog> CONFIGLIB::GetLogFile(const std::wstring& name)
     CatchAndReport([&] {
         // Windows drops the dots and blanks that end a name, which leaves this folder or its parent.
         const bool isDotsOnly = !name.empty() && name.find_first_not_of(L". ") == std::wstring::npos;
-        if (HoldsPathSyntax(name) || isDotsOnly || IsDeviceName(name)) {
+        if (HoldsPathSyntax(name) || HoldsControlCharacter(name) || isDotsOnly || IsDeviceName(name)) {
             ThrowStepError(E_INVALIDARG, L"Checking log file name " + name);
         }
         // When the folder is not to be had, the folder manager has said why.

@@ -848,6 +848,29 @@ TEST_F(BuiltConfigLib, ALogNamedOutsideTheLogFolderIsRefusedAndLogged)
                 testing::ElementsAre(L"a..b.log", L"search.log", L"system_tests-app.log"));
 }
 
+// Windows sees a name only up to a NUL, and a device before it is opened as one.
+TEST_F(BuiltConfigLib, ALogNamedWithAControlCharacterIsRefusedAndLogged)
+{
+    using namespace std::string_literals;
+    LoadBuiltDll();
+    const std::wstring refused[] = {L"CON\0.log"s, L"NUL\0"s, L"aux\0.txt"s, L"a.log\0"s, L"\t"s,
+                                    L"a\tb.log"s,  L"a\nb"s,  L"a\x1F.log"s, L"a\x7F.log"s, L"a\x85.log"s};
+    for (const std::wstring& name : refused) {
+        EXPECT_EQ(EXPORTED(GetLogFile)(name), nullptr) << testing::PrintToString(name);
+    }
+    EXPECT_EQ(Count(AppLog(), "Checking log file name "), std::ssize(refused));
+
+    const std::wstring ordinary[] = {L"my search.log", L"caf\u00e9 r\u00e9sum\u00e9.log", L"v1.2.3.log",
+                                     L"\u65e5\u672c\u8a9e", L"\U0001F50D \u00a0!#$%&'()+,;=@[]^_`{}~.log"};
+    for (const std::wstring& name : ordinary) {
+        const auto log = EXPORTED(GetLogFile)(name);
+        ASSERT_NE(log, nullptr) << testing::PrintToString(name);
+        EXPECT_EQ(log->Log(L"kept"), S_OK) << testing::PrintToString(name);
+        EXPECT_TRUE(Exists(InProfile(L"logs\\" + name))) << testing::PrintToString(name);
+    }
+    EXPECT_EQ(ListFolder(InProfile(L"logs")).size(), std::size(ordinary) + 1);
+}
+
 // Entries written to a device go nowhere, or to a console or a port.
 TEST_F(BuiltConfigLib, ALogNamedForADeviceIsRefusedAndLogged)
 {
