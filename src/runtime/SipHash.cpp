@@ -1,6 +1,13 @@
 #include "runtime/SipHash.h"
 
-SipKey DrawTableKey() noexcept
+constinit SipKey g_TableKey{};
+
+namespace {
+
+// Among the constructors of the first rank, which come before every static object of ours.
+[[gnu::constructor(101)]] void DrawTableKey() noexcept
 {
-    return {DrawProcessSeed(SeedPurpose::TableKey), DrawProcessSeed(SeedPurpose::TableKeySecondHalf)};
+    g_TableKey = {DrawProcessSeed(SeedPurpose::TableKey), DrawProcessSeed(SeedPurpose::TableKeySecondHalf)};
 }
+
+} // namespace

@@ -84,11 +84,10 @@ std::uint64_t SipHash(const SipKey& key, const void* data, std::size_t size) noe
 }
 
 /// The key of every hash table whose keys come from a file, the registry or a caller. It is drawn at each
-/// load of the library, before any static object defined after this header in a file that includes it is
-/// built (a table filled earlier in the start-up would hash under a zero key; none is), and is never written
-/// anywhere.
-SipKey DrawTableKey() noexcept;
-inline const SipKey g_TableKey = DrawTableKey();
+/// load of the library among the first constructors, as the stack guard's seed is, so that no static object
+/// is built before it and no table is ever filled under a key not yet drawn. Nothing else writes it, and it is
+/// never written anywhere.
+extern SipKey g_TableKey;
 
 /// Hashes such keys under that key.
 struct KeyedHash {

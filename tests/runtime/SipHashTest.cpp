@@ -49,6 +49,20 @@ TEST(SipHash, GivesThePublishedValues)
     }
 }
 
+// Built before the other static objects of this program, as a table of the library might be.
+struct EarlyKey {
+    SipKey seen = g_TableKey;
+};
+[[gnu::init_priority(200)]] const EarlyKey g_EarlyKey;
+
+TEST(SipHash, TheKeyIsDrawnBeforeAnyStaticObjectIsBuilt)
+{
+    EXPECT_NE(g_EarlyKey.seen.k0, 0U);
+    EXPECT_NE(g_EarlyKey.seen.k1, 0U);
+    EXPECT_EQ(g_EarlyKey.seen.k0, g_TableKey.k0);
+    EXPECT_EQ(g_EarlyKey.seen.k1, g_TableKey.k1);
+}
+
 std::string HashOfAName()
 {
     return std::to_string(KeyedHash()(L"Options"));
