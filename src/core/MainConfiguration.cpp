@@ -176,7 +176,8 @@ HRESULT CONFIGLIB::LoadConfigurationFile(const std::wstring& fileName, Config* o
             LogLoadFailure(hr, config->GetPath());
         }
         // The caller's next save replaces a damaged file, once its bytes are kept.
-        const bool mayReplace = SUCCEEDED(hr) || (IsBadContent(hr) && KeepDamagedFile(config->GetPath(), writeTime));
+        const bool mayReplace =
+            SUCCEEDED(hr) || (IsBadContent(hr) && KeepDamagedFile(config->GetPath(), writeTime));
         return mayReplace ? config : std::make_shared<CDataMgr>();
     });
 }

@@ -85,8 +85,8 @@ std::uint64_t SipHash(const SipKey& key, const void* data, std::size_t size) noe
 
 /// The key of every hash table whose keys come from a file, the registry or a caller. It is drawn at each
 /// load of the library among the first constructors, as the stack guard's seed is, so that no static object
-/// is built before it and no table is ever filled under a key not yet drawn. Nothing else writes it, and it is
-/// never written anywhere.
+/// is built before it and no table is ever filled under a key not yet drawn. Nothing else writes it, and it
+/// is never written anywhere.
 extern SipKey g_TableKey;
 
 /// Hashes such keys under that key.

@@ -150,11 +150,12 @@ void ClearEndedSaves(const std::wstring& target)
 
     for (const auto& entry : found) {
         const std::wstring name = entry->cFileName;
-        const UniqueHandle file = OpenFileHandle(folder + name, DELETE | FILE_READ_ATTRIBUTES, 0, OPEN_EXISTING,
-                                                 FILE_FLAG_OPEN_REPARSE_POINT);
+        const UniqueHandle file = OpenFileHandle(folder + name, DELETE | FILE_READ_ATTRIBUTES, 0,
+                                                 OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT);
         BY_HANDLE_FILE_INFORMATION info{};
-        if (file && GetFileInformationByHandle(file.Get(), &info) && (info.dwFileAttributes & kNotPlain) == 0 &&
-            info.nNumberOfLinks == 1 && IsSameName(FinalPathOf(file.Get()), finalFolder + name)) {
+        if (file && GetFileInformationByHandle(file.Get(), &info) &&
+            (info.dwFileAttributes & kNotPlain) == 0 && info.nNumberOfLinks == 1 &&
+            IsSameName(FinalPathOf(file.Get()), finalFolder + name)) {
             FILE_DISPOSITION_INFO deletion{TRUE};
             SetFileInformationByHandle(file.Get(), FileDispositionInfo, &deletion, sizeof(deletion));
         }
@@ -234,11 +235,11 @@ public:
     SideFile(const std::wstring& target, Looks looks)
     {
         ClearEndedSaves(target);
-        SECURITY_ATTRIBUTES security{sizeof(security), looks.security.empty() ? nullptr : looks.security.data(),
-                                     FALSE};
+        SECURITY_ATTRIBUTES security{sizeof(security),
+                                     looks.security.empty() ? nullptr : looks.security.data(), FALSE};
         for (int attempt = 0; !m_file && attempt < kFreshNameTries; ++attempt) {
-            m_file = OpenFileHandle(target + L"." + FreshDigits() + kSideFileSuffix, GENERIC_WRITE | DELETE, 0,
-                                    CREATE_NEW, looks.attributes | FILE_ATTRIBUTE_ARCHIVE, &security);
+            m_file = OpenFileHandle(target + L"." + FreshDigits() + kSideFileSuffix, GENERIC_WRITE | DELETE,
+                                    0, CREATE_NEW, looks.attributes | FILE_ATTRIBUTE_ARCHIVE, &security);
             if (!m_file && !IsNameTaken(GetLastError())) {
                 break;
             }
@@ -276,7 +277,8 @@ public:
         header.ReplaceIfExists = replace ? TRUE : FALSE;
         header.FileNameLength = static_cast<DWORD>(nameBytes);
         std::memcpy(request.data(), &header, sizeof(header));
-        std::memcpy(&request[offsetof(FILE_RENAME_INFO, FileName)], name.c_str(), nameBytes + sizeof(wchar_t));
+        std::memcpy(&request[offsetof(FILE_RENAME_INFO, FileName)], name.c_str(),
+                    nameBytes + sizeof(wchar_t));
 
         const auto rename = [&] {
             return SetFileInformationByHandle(m_file.Get(), FileRenameInfo, request.data(),
@@ -326,7 +328,8 @@ std::wstring WithFreshDigits(const std::wstring& name)
 {
     const std::size_t slash = name.find_last_of(L'\\');
     const std::size_t dot = name.find_last_of(L'.');
-    const std::size_t at = dot != std::wstring::npos && (slash == std::wstring::npos || dot > slash) ? dot : name.size();
+    const std::size_t at =
+        dot != std::wstring::npos && (slash == std::wstring::npos || dot > slash) ? dot : name.size();
     return name.substr(0, at) + L"." + FreshDigits() + name.substr(at);
 }
 
@@ -363,7 +366,8 @@ std::wstring CopyConfigFile(const std::wstring& source, const std::wstring& copy
     }
     // Piece by piece, as a file kept for being too large to load may be of any size.
     for (std::string piece;;) {
-        ThrowUnless(ReadUpTo(file.Get(), kCopyPieceBytes, &piece), CP_E_SHORT_READ, L"Config file read failed");
+        ThrowUnless(ReadUpTo(file.Get(), kCopyPieceBytes, &piece), CP_E_SHORT_READ,
+                    L"Config file read failed");
         if (piece.empty()) {
             break;
         }

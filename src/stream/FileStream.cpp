@@ -306,7 +306,7 @@ HRESULT ReadStreamUpTo(IFileStream* stream, std::size_t limit, std::string& out)
 
         // One byte more than expected, so that a read that stops short has met the end of the file. Only a
         // file that grew is read on, in pieces.
-        constexpr std::size_t kPieceBytes = 1024 * 1024;
+        constexpr std::size_t kPieceBytes = std::size_t{1024} * 1024;
         std::string bytes;
         std::size_t asked = expected < limit ? static_cast<std::size_t>(expected) + 1 : limit;
         while (asked > 0) {

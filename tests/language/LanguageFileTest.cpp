@@ -191,7 +191,7 @@ TEST_F(LanguageFile, AFileIsLoadedAndItsPathKeptEvenWhenItFails)
 // The size is checked before the file is read, and another program may make the file larger meanwhile.
 TEST_F(LanguageFile, AFileThatGrowsAfterItsSizeIsCheckedIsReadNoFurtherThanTheLimit)
 {
-    constexpr std::int64_t kLarge = 64 * 1024 * 1024;
+    constexpr std::int64_t kLarge = std::int64_t{64} * 1024 * 1024;
     const std::string text = Document("<menu id='1'/>");
     const std::wstring path = WriteBytes(InSandbox(L"growing.xml"), text);
     const UniqueHandle file = OpenFileHandle(path, GENERIC_WRITE, kShareReadWrite, OPEN_EXISTING);

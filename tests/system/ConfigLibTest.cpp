@@ -853,7 +853,7 @@ TEST_F(BuiltConfigLib, ALogNamedWithAControlCharacterIsRefusedAndLogged)
 {
     using namespace std::string_literals;
     LoadBuiltDll();
-    const std::wstring refused[] = {L"CON\0.log"s, L"NUL\0"s, L"aux\0.txt"s, L"a.log\0"s, L"\t"s,
+    const std::wstring refused[] = {L"CON\0.log"s, L"NUL\0"s, L"aux\0.txt"s, L"a.log\0"s,   L"\t"s,
                                     L"a\tb.log"s,  L"a\nb"s,  L"a\x1F.log"s, L"a\x7F.log"s, L"a\x85.log"s};
     for (const std::wstring& name : refused) {
         EXPECT_EQ(EXPORTED(GetLogFile)(name), nullptr) << testing::PrintToString(name);
@@ -986,12 +986,14 @@ TEST_F(BuiltConfigLib, NothingPlantedBesideTheMainFileTurnsASaveOrAResetAgainstT
              hostLink(L"/created.xml", name);
              Require(DeleteFileW(target.c_str()), "deleting a file");
          }},
-        {"folder with a file in it", [&](const std::wstring& name) { WriteBytes(folder + name + L"\\a", "a"); }},
+        {"folder with a file in it",
+         [&](const std::wstring& name) { WriteBytes(folder + name + L"\\a", "a"); }},
         {"link to a folder outside", [&](const std::wstring& name) { hostLink(L"/folder", name); }},
         {"read-only file",
          [&](const std::wstring& name) {
-             Require(SetFileAttributesW(WriteBytes(folder + name, "read-only").c_str(), FILE_ATTRIBUTE_READONLY),
-                     "making a file read-only");
+             Require(
+                 SetFileAttributesW(WriteBytes(folder + name, "read-only").c_str(), FILE_ATTRIBUTE_READONLY),
+                 "making a file read-only");
          }},
         {"hard link to a file outside",
          [&](const std::wstring& name) {
@@ -1037,7 +1039,9 @@ TEST_F(BuiltConfigLib, NothingPlantedBesideTheMainFileTurnsASaveOrAResetAgainstT
 
             // The host removes what was planted, and a file that it removes last says when it is done.
             const std::wstring done = WriteBytes(folder + L"done", "");
-            RunOnHost(L"rm", L"-rf " + hostFolder + name + L" " + hostFolder + L"done", [&] { return !Exists(done); });
+            std::wstring arguments = L"-rf ";
+            arguments.append(hostFolder).append(name).append(L" ").append(hostFolder).append(L"done");
+            RunOnHost(L"rm", arguments, [&] { return !Exists(done); });
             for (const std::wstring& left : ListFolder(folder)) {
                 SetFileAttributesW((folder + left).c_str(), FILE_ATTRIBUTE_NORMAL);
                 DeleteFileW((folder + left).c_str());
