@@ -96,7 +96,7 @@ bool IsSameName(std::wstring_view one, std::wstring_view other)
                                 static_cast<int>(other.size()), TRUE) == CSTR_EQUAL;
 }
 
-// A name that only FreshSideName makes for a file of that leaf.
+// A name that only a SideFile makes for a file of that leaf.
 bool IsSideName(std::wstring_view leaf, std::wstring_view name)
 {
     const std::wstring_view suffix = kSideFileSuffix;
