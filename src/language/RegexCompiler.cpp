@@ -21,12 +21,15 @@ constexpr std::size_t kMaxPatternLength = 100'000;
 // A document's patterns together, estimated as they compile on the machine that the prices were measured on,
 // and the guard's own reading of each.
 constexpr double kMaxDocumentNs = 600e6;
-// The clock stops a document only when its thread has spent this much processor time since its first pattern
-// began, and its patterns' estimates came to a third of the budget at least. A document estimated at less is
-// never stopped by the clock, however slow the machine; one estimated at more only where its thread really
-// works several times longer than the estimate.
+// The clock stops a document only when its patterns' estimates came to a third of the budget at least, and
+// its thread has since its first pattern began spent this much processor time, and twice what the estimates
+// say. A document estimated at less is never stopped by the clock, however slow the machine; one estimated at
+// more only where the estimates were far too low, and then at about a second. The calibration finds ordinary
+// documents estimated near or above what they really take, so such a document would have to compile over
+// twice as slowly as the estimate says, on the loading thread's own time, before the clock could stop it.
 constexpr double kMaxDocumentMeasuredNs = 800e6;
 constexpr double kLeastEstimateThatTheClockStopsNs = kMaxDocumentNs / 3;
+constexpr double kMeasuredOverEstimateThatStops = 2;
 
 [[noreturn]] void ThrowTooComplex()
 {
@@ -59,7 +62,8 @@ double CRegexBudget::LeftNanoseconds()
     if (m_startNs < 0) {
         m_startNs = ThreadTimeNs();
     } else if (m_estimatedNs >= kLeastEstimateThatTheClockStopsNs &&
-               ThreadTimeNs() - m_startNs > kMaxDocumentMeasuredNs) {
+               ThreadTimeNs() - m_startNs >
+                   std::max(kMaxDocumentMeasuredNs, kMeasuredOverEstimateThatStops * m_estimatedNs)) {
         return 0;
     }
     return kMaxDocumentNs - m_estimatedNs;

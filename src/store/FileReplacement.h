@@ -14,9 +14,10 @@ void ReplaceConfigFile(const std::wstring& path, std::string_view text);
 
 /// Copies a file, byte for byte, under the name `copy`, the way that a file is given a new text: whatever
 /// that name stood for, a link or a hard link included, is replaced by the new file, never written through,
-/// so that nothing outside the folder changes. A folder, a read-only file or a link to either is left as it
-/// is, and the copy then takes a name that nothing has: `copy` with a dot and 16 hexadecimal digits put
-/// before its extension. Returns the name that the copy took. The copy takes the source's attributes and
-/// access list. The caller holds the source's mutex. Throws CP_E_SAVE when no copy could be made, and
-/// CP_E_OPEN or CP_E_SHORT_READ when the source cannot be read whole; nothing is left behind then.
+/// so that nothing outside the folder changes. A folder, a read-only file, or (where links report what they
+/// lead to, as under Wine) a link to either is left as it is, and the copy then takes a name that nothing
+/// has: `copy` with a dot and 16 hexadecimal digits put before its extension. Returns the name that the copy
+/// took. The copy takes the source's attributes and access list. The caller holds the source's mutex. Throws
+/// CP_E_SAVE when no copy could be made, and CP_E_OPEN or CP_E_SHORT_READ when the source cannot be read
+/// whole; nothing is left behind then.
 std::wstring CopyConfigFile(const std::wstring& source, const std::wstring& copy);

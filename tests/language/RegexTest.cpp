@@ -116,6 +116,8 @@ TEST_F(LanguageRegex, WhatATranslatorWritesCompilesEvenWhenItIsLong)
         R"((?#a comment with ( and [)colou?r)",
         Repeated("()", 1000) + "(?1)",
         Repeated("(?:", 150) + "a" + Repeated(")", 150),
+        Repeated("(?:", 150) + std::string(5000, 'a') + Repeated(")*", 150),
+        Repeated("(?:", 100) + Words(2250, "", "") + Repeated(")", 100),
     };
     OnSmallStack([&] {
         for (const std::string& pattern : patterns) {
@@ -209,7 +211,7 @@ void WorkFor(double nanoseconds)
 }
 
 // A document that its estimates call cheap loads the same however slow the machine, while one whose estimates
-// are substantial is stopped once its thread has really worked far longer than the budget allows.
+// are substantial is stopped once its thread has really worked far longer than they say, and near a second.
 TEST(RegexBudget, TheClockStopsOnlyADocumentThatIsCostlyAnyway)
 {
     CRegexBudget cheap;
@@ -224,7 +226,14 @@ TEST(RegexBudget, TheClockStopsOnlyADocumentThatIsCostlyAnyway)
     EXPECT_NEAR(costly.LeftNanoseconds(), 300e6, 1e3)
         << "the estimates decide until the thread has worked long";
     WorkFor(900e6);
-    EXPECT_LE(costly.LeftNanoseconds(), 0);
+    EXPECT_LE(costly.LeftNanoseconds(), 0) << "the estimates were far too low";
+
+    CRegexBudget estimatedHigh;
+    EXPECT_GT(estimatedHigh.LeftNanoseconds(), 0);
+    estimatedHigh.Spend(500e6);
+    WorkFor(900e6);
+    EXPECT_NEAR(estimatedHigh.LeftNanoseconds(), 100e6, 1e3)
+        << "the thread took less than twice the estimates";
 
     CRegexBudget spent;
     spent.Spend(600e6);
