@@ -4,6 +4,7 @@
 
 #include "runtime/Encoding.h"
 #include "runtime/Errors.h"
+#include "runtime/Text.h"
 #include "shell/DataObject.h"
 #include "shell/MainApplication.h"
 #include "shell/ShellFolders.h"
@@ -24,6 +25,13 @@ HRESULT CopyText(const std::basic_string<Char>& text, char* buffer, UINT size)
     }
     std::memcpy(buffer, text.c_str(), (text.size() + 1) * sizeof(Char));
     return S_OK;
+}
+
+// Only a line too long to start is reported to the host; the launch's other failures are logged, and the
+// command counts as carried out.
+HRESULT ToHostResult(HRESULT launch)
+{
+    return launch == kCommandLineTooLong ? launch : S_OK;
 }
 
 // The flag alone does not say that the record is long enough to hold the field.
@@ -109,10 +117,23 @@ HRESULT CShellExtFunc::InvokeCommand(const CMINVOKECOMMANDINFO* command)
     return CatchAndReport([&] {
         // Taken before the launch, during which the host may already hand over the next selection.
         const std::vector<std::wstring> selection = std::exchange(m_selection, {});
-        // Only a line too long to start is reported to the host; the launch's other failures are logged, and
-        // the command counts as carried out.
-        const HRESULT hr = LaunchSelection(selection);
-        return hr == kCommandLineTooLong ? hr : S_OK;
+        std::wstring text = JoinStrings(selection.begin(), selection.end(), L";", true);
+
+        // The file switch can only lengthen the line, so a line too long without it is refused before any
+        // file is looked at.
+        const HRESULT fits = CatchAndReport([&] {
+            std::wstring program;
+            int mode = 0;
+            GetLaunchSettings(&program, &mode);
+            CheckCommandLineLength(program, BuildSearchParameters(mode, text, false));
+        });
+        if (FAILED(fits)) {
+            return ToHostResult(fits);
+        }
+
+        bool allContainers = true;
+        GetSelectionPaths(selection, &text, &allContainers);
+        return ToHostResult(LaunchApplication(text, !allContainers));
     });
 }
 

@@ -7,7 +7,6 @@
 
 #include <shlobj.h>
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -44,12 +43,13 @@ public:
 
 private:
     bool IsOurCommand(const CMINVOKECOMMANDINFO& command) const;
-    /// Launches on the selection joined as one text, with the file switch unless all of it is searched
-    /// inside: folders, archives, mail stores. The files are looked at only once the line fits without the
-    /// switch.
-    HRESULT LaunchSelection(const std::vector<std::wstring>& selection);
-    /// `addFile` is asked only once the line without the switch is known to fit.
-    HRESULT Launch(const std::wstring& text, const std::function<bool()>& addFile);
+    /// The executable to start and the single-instance mode to start it in. Throws when there is no
+    /// executable; without a configuration the mode is 0.
+    void GetLaunchSettings(std::wstring* program, int* mode);
+    /// The selection joined as one text, and whether all of it is searched inside: folders, archives, mail
+    /// stores. Looks at every file up to the first that is not.
+    void GetSelectionPaths(const std::vector<std::wstring>& selection, std::wstring* text,
+                           bool* allContainers);
     bool IsContainer(const std::wstring& path);
 
     std::string m_narrowHelpText;

@@ -9,7 +9,6 @@
 #include <fennick/Configuration.h>
 
 #include <algorithm>
-#include <functional>
 
 using INTERNAL_IFC::IConfigDataMgr;
 using INTERNAL_IFC::IConfigInterpreterList;
@@ -29,29 +28,26 @@ DWORD GetPathAttributes(const std::wstring& path)
 
 HRESULT CShellExtFunc::LaunchApplication(const std::wstring& text, bool addFile)
 {
-    return Launch(text, [addFile] { return addFile; });
-}
-
-HRESULT CShellExtFunc::LaunchSelection(const std::vector<std::wstring>& selection)
-{
-    return Launch(JoinStrings(selection.begin(), selection.end(), L";", true), [&] {
-        return !std::ranges::all_of(selection, [&](const auto& path) { return IsContainer(path); });
-    });
-}
-
-HRESULT CShellExtFunc::Launch(const std::wstring& text, const std::function<bool()>& addFile)
-{
     return CatchAndReport([&] {
         std::wstring program;
-        ThrowIfFailed(GetAppFullPath(&program), L"Getting app full name");
-
-        std::shared_ptr<IConfigDataMgr> config;
-        const int mode = SUCCEEDED(GetMainConfig(&config)) ? GetSingleInstanceMode(*config) : 0;
-        // The file switch can only lengthen the line, so a line too long without it is refused before the
-        // files are looked at.
-        CheckCommandLineLength(program, BuildSearchParameters(mode, text, false));
-        StartThroughShell(program, BuildSearchParameters(mode, text, addFile()));
+        int mode = 0;
+        GetLaunchSettings(&program, &mode);
+        StartThroughShell(program, BuildSearchParameters(mode, text, addFile));
     });
+}
+
+void CShellExtFunc::GetLaunchSettings(std::wstring* program, int* mode)
+{
+    ThrowIfFailed(GetAppFullPath(program), L"Getting app full name");
+    std::shared_ptr<IConfigDataMgr> config;
+    *mode = SUCCEEDED(GetMainConfig(&config)) ? GetSingleInstanceMode(*config) : 0;
+}
+
+void CShellExtFunc::GetSelectionPaths(const std::vector<std::wstring>& selection, std::wstring* text,
+                                      bool* allContainers)
+{
+    *allContainers = std::ranges::all_of(selection, [&](const auto& path) { return IsContainer(path); });
+    *text = JoinStrings(selection.begin(), selection.end(), L";", true);
 }
 
 bool CShellExtFunc::IsContainer(const std::wstring& path)
