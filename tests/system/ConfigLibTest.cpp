@@ -604,18 +604,21 @@ const ChildRole kLoader(L"loader", [](const std::wstring&) { LoadBuiltDll(); });
 
 // The stored interpreter list: `first`, then `bad` entries that fail in turn as text that is not XML, as XML
 // that describes nothing, and for their size, then `last`.
-std::string StoredInterpreters(const std::string& first, int bad, const std::string& last)
+std::string StoredInterpreters(const std::string& first, int bad, const std::vector<std::string>& last)
 {
     const auto number = [](std::int32_t value) { return std::string(reinterpret_cast<char*>(&value), 4); };
     const auto entry = [&](const std::string& text) {
         return number(static_cast<std::int32_t>(text.size())) + text;
     };
     const std::string failing[] = {entry("<bad xml>"), entry("<nothing/>"), number(0)};
-    std::string stored = number(bad + 2) + entry(first);
+    std::string stored = number(bad + 1 + static_cast<std::int32_t>(last.size())) + entry(first);
     for (std::size_t i = 0; std::cmp_less(i, bad); ++i) {
         stored += failing[i % std::size(failing)];
     }
-    return stored + entry(last);
+    for (const std::string& text : last) {
+        stored += entry(text);
+    }
+    return stored;
 }
 
 // What a load of the DLL logs with such a list in a main configuration that lacks the items whose absence
@@ -643,15 +646,18 @@ std::vector<std::string> LoggedByLoading(const std::string& stored)
 TEST_F(BuiltConfigLib, AStoredListOfCountlessBadEntriesLogsTheFirstTenAndHowManyMoreFailed)
 {
     LoadBuiltDll();
-    // The second is read after the tenth failure.
+    // The last two are read after the tenth failure, in the form that a save writes and in the other.
     const std::string one = R"(<ic><dn v="One"/><un v="one"/></ic>)";
-    const std::string two = "<InterpreterConfig><uniquename>two</uniquename></InterpreterConfig>";
+    const std::vector<std::string> last = {
+        "<InterpreterConfig><uniquename>two</uniquename></InterpreterConfig>",
+        R"(<ic><dn v="Three"/><un v="three"/><ft v="xyz"/></ic>)",
+    };
     constexpr std::string_view kSkipped = "Failed to load config from stream, ignoring...";
     const auto isSkipped = [&](const std::string& line) { return line.find(kSkipped) != line.npos; };
-    std::vector<std::string> expected = LoggedByLoading(StoredInterpreters(one, 10, two));
+    std::vector<std::string> expected = LoggedByLoading(StoredInterpreters(one, 10, last));
     ASSERT_EQ(std::ranges::count_if(expected, isSkipped), 10);
 
-    const std::vector<std::string> logged = LoggedByLoading(StoredInterpreters(one, 20000, two));
+    const std::vector<std::string> logged = LoggedByLoading(StoredInterpreters(one, 20000, last));
     EXPECT_EQ(std::ranges::count_if(logged, isSkipped), 10);
     const auto afterTheTenth = std::ranges::find_if(expected.rbegin(), expected.rend(), isSkipped).base();
     expected.insert(
@@ -663,11 +669,14 @@ TEST_F(BuiltConfigLib, AStoredListOfCountlessBadEntriesLogsTheFirstTenAndHowMany
     std::shared_ptr<INTERNAL_IFC::IConfigInterpreterList> list;
     EXPECT_EQ(EXPORTED(LoadStoredConfigInterpreterList)(LoadMain(), &list), S_OK);
     ASSERT_NE(list, nullptr);
-    EXPECT_EQ(list->GetCount(), 2);
+    EXPECT_EQ(list->GetCount(), 3);
     for (const wchar_t* name : {L"one", L"two"}) {
         std::shared_ptr<INTERNAL_IFC::IConfigInterpreter> found;
         EXPECT_EQ(list->FindByUniqueName(name, &found), S_OK) << name;
     }
+    std::shared_ptr<INTERNAL_IFC::IConfigInterpreter> three;
+    ASSERT_TRUE(list->FindByFileType(L"xyz", &three));
+    EXPECT_EQ(three->GetDisplayName(), L"Three");
 }
 
 TEST_F(BuiltConfigLib, ALanguageOfOrdinaryPatternsLoadsWhole)
