@@ -77,9 +77,9 @@ public:
     void SetValidOptions(std::uint16_t options) override { m_validOptions = options; }
 
     HRESULT LoadXml(const std::string& xml) override;
-    /// A description read as LoadXml reads it, but without a report or an exception: null for a text that is
-    /// none. The document is the caller's, so that reading many texts reuses its memory. Only a lack of
-    /// memory throws.
+    /// A description read as LoadXml reads it, but without a report: null for a text that is none. The
+    /// document is the caller's, so that reading many texts reuses its memory. Throws only where LoadXml
+    /// would fail with an exception: a field that cannot be converted, or a lack of memory.
     static std::shared_ptr<CConfigInterpreter> ReadQuietly(const std::string& xml,
                                                            tinyxml2::XMLDocument& document);
     std::wstring GetXml(bool compact) override;

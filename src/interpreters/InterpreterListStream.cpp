@@ -111,6 +111,12 @@ HRESULT CConfigInterpreterList::AddFromStreamQuietly(IQXStream* stream, std::int
     if (const HRESULT hr = stream->Read(xml.data(), static_cast<int>(size), nullptr); FAILED(hr)) {
         return hr;
     }
-    const auto interpreter = CConfigInterpreter::ReadQuietly(xml, document);
+    std::shared_ptr<CConfigInterpreter> interpreter;
+    try {
+        interpreter = CConfigInterpreter::ReadQuietly(xml, document);
+    } catch (const CCP_Exception& error) {
+        // A failed step fails this entry alone, as on the reported path; a lack of memory goes on up.
+        return FAILED(error.hr) ? error.hr : E_FAIL;
+    }
     return interpreter ? Add(interpreter) : CP_E_INVALID_DATA;
 }
