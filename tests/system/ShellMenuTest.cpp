@@ -68,17 +68,22 @@ TEST_F(ShellMenu, SearchesTheFolderWhoseBackgroundWasClicked)
 TEST_F(ShellMenu, ChecksItemsThatShareOneLongListInOneWalk)
 {
     // Half a million items whose lists are one list of a million levels, and a last item outside the block.
-    // Walking each item's list whole would take hours.
+    // Half of them start where the list starts, the other half at each of its levels in turn. Walking each
+    // item's list whole, or to the nearest start or end of a list already walked, would take hours.
     constexpr UINT kItems = 500'000;
     constexpr std::size_t kLevels = 1'000'000;
+    constexpr auto kItemSize = static_cast<UINT>(sizeof(USHORT));
     std::string lists = BytesOf(USHORT{0});
     for (std::size_t level = 0; level < kLevels; ++level) {
-        lists += BytesOf(USHORT{sizeof(USHORT)});
+        lists += BytesOf(USHORT{kItemSize});
     }
     lists += BytesOf(USHORT{0});
-    std::vector<UINT> offsets(kItems + 1, 2);
-    offsets.front() = 0;
-    offsets.back() = static_cast<UINT>(lists.size());
+    std::vector<UINT> offsets = {0};
+    for (UINT level = 0; level < kItems / 2; ++level) {
+        offsets.push_back(kItemSize);
+        offsets.push_back(kItemSize + level * kItemSize);
+    }
+    offsets.push_back(static_cast<UINT>(lists.size()));
     BlockDataObject selection(IdListFormat(), MakeIdListBlock(offsets, lists));
     EXPECT_EQ(InitializeHandler(CreateMenuHandler().Get(), nullptr, &selection), CP_E_INVALID_DATA);
 }
