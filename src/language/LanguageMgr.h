@@ -81,7 +81,8 @@ private:
 
     // Without the lock: LanguageMgrWindows.cpp.
     void TranslateControl(const CStringPtrList& list, HWND control, CFailureTally& failures);
-    HRESULT TranslateMenuItems(const CStringPtrList& list, const CStringPtrList* overrideList, HMENU menu);
+    HRESULT TranslateMenuItems(const CStringPtrList& list, const CStringPtrList* overrideList, HMENU menu,
+                               CFailureTally& failures);
 
     CQXCritSec m_lock;
     boost::circular_buffer<std::wstring> m_expansions{kExpansionsKept};

@@ -97,12 +97,15 @@ HRESULT CLanguageMgr::TranslateMenu(int menuId, int overrideMenuId, HMENU menu)
             ThrowUnless(overrides, E_FAIL, L"Looking for override menu resource map");
         }
         const CStringPtrList* overrideList = overrides ? &overrides->GetStrings() : nullptr;
-        ThrowIfFailed(TranslateMenuItems(resource->GetStrings(), overrideList, menu), L"Translating menu");
+        // One tally for the menu and all its submenus.
+        CFailureTally failures(L"menu items refused their text");
+        ThrowIfFailed(TranslateMenuItems(resource->GetStrings(), overrideList, menu, failures),
+                      L"Translating menu");
     });
 }
 
 HRESULT CLanguageMgr::TranslateMenuItems(const CStringPtrList& list, const CStringPtrList* overrideList,
-                                         HMENU menu)
+                                         HMENU menu, CFailureTally& failures)
 {
     return CatchAndReport([&] {
         const int count = GetMenuItemCount(menu);
@@ -127,11 +130,15 @@ HRESULT CLanguageMgr::TranslateMenuItems(const CStringPtrList& list, const CStri
                 item.dwTypeData = newText->data();
                 item.cch = static_cast<UINT>(newText->size());
                 if (!SetMenuItemInfoW(menu, position, TRUE, &item)) {
-                    LogUserError(E_FAIL, std::wstring(L"Menu changed failed on menu item: ") + oldText);
+                    if (failures.ReportsInFull()) {
+                        LogUserError(E_FAIL, std::wstring(L"Menu changed failed on menu item: ") + oldText);
+                    }
+                    failures.CountFailure();
                 }
             }
             if (item.hSubMenu) {
-                ThrowIfFailed(TranslateMenuItems(list, overrideList, item.hSubMenu), L"Translating sub menu");
+                ThrowIfFailed(TranslateMenuItems(list, overrideList, item.hSubMenu, failures),
+                              L"Translating sub menu");
             }
         }
     });

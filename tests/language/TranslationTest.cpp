@@ -213,6 +213,33 @@ TEST_F(Translation, OnlySubmenusUnderNumberedItemsAreTranslated)
     EXPECT_EQ(CONFIGLIB::TranslateMenu(7, 0, nullptr), S_OK);
 }
 
+// The item keeps the handle of its destroyed submenu, which the system then refuses to set again.
+void AddItemsWithDestroyedSubmenus(HMENU parent, const wchar_t* text, int count)
+{
+    for (int i = 0; i < count; ++i) {
+        DestroyMenu(AddSubmenu(parent, text, {}));
+    }
+}
+
+TEST_F(Translation, AMenuOfCountlessRefusingItemsLogsTheFirstTenAndHowManyMoreRefusedInAllItsSubmenus)
+{
+    // The live submenu is made first, so that no destroyed one's handle can be taken again for it.
+    const UniqueMenu menu = MakeMenu({});
+    HMENU submenu = AddSubmenu(menu.Get(), L"{2}", {L"{1}"});
+    AddItemsWithDestroyedSubmenus(menu.Get(), L"{1}", 400);
+    AddItemsWithDestroyedSubmenus(submenu, L"{2}", 600);
+
+    EXPECT_EQ(CONFIGLIB::TranslateMenu(7, menu.Get()), S_OK);
+
+    std::vector<testing::Matcher<std::wstring>> expected(
+        10, testing::HasSubstr(L"Menu changed failed on menu item: {2} . 0x80004005"));
+    expected.emplace_back(
+        L"990 more menu items refused their text; only the first 10 failures are logged in full.");
+    EXPECT_THAT(log.Lines(), testing::ElementsAreArray(expected));
+    EXPECT_EQ(ItemsOf(menu.Get()).front(), L"Two");
+    EXPECT_EQ(ItemsOf(submenu).front(), L"One");
+}
+
 TEST_F(Translation, AnUnknownResourceFailsBeforeAnythingChanges)
 {
     const UniqueMenu menu = MakeMenu({L"{1}"});
