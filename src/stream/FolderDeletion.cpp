@@ -1,8 +1,12 @@
 #include "stream/FolderDeletion.h"
 
 #include "runtime/Errors.h"
+#include "runtime/FailureTally.h"
 #include "runtime/Files.h"
 #include "runtime/Paths.h"
+
+#include <source_location>
+#include <type_traits>
 
 namespace {
 
@@ -35,30 +39,56 @@ void RemoveFolder(const std::wstring& folder)
     ThrowUnless(RemoveDirectoryW(exact.c_str()), CP_E_DELETE, L"Removing folder");
 }
 
-void LogUnableToDelete(HRESULT hr, const std::wstring& path)
+// Each entry that stays is one failure of the tally.
+void NoteUnableToDelete(CFailureTally& failures, HRESULT hr, const std::wstring& path)
 {
-    LogUserError(hr, L"Unable to delete: " + path);
+    if (failures.ReportsInFull()) {
+        LogUserError(hr, L"Unable to delete: " + path);
+    }
+    failures.CountFailure();
 }
 
-} // namespace
-
-HRESULT DeleteFolderTree(const std::wstring& folder, int depth, int maxDepth)
+// CatchAndReport, but a folder level's failure is reported only while the tally still reports in full: it
+// comes with the report of an entry that stays, and a tree of countless such entries must not write one each.
+template <typename Body>
+HRESULT CatchAndReportWhile(const CFailureTally& failures, Body&& body,
+                            const std::source_location& frame = std::source_location::current()) noexcept
 {
-    return CatchAndReport([&] {
+    try {
+        if constexpr (std::is_void_v<std::invoke_result_t<Body>>) {
+            body();
+            return S_OK;
+        } else {
+            return body();
+        }
+    } catch (...) {
+        return ReportCurrentException({failures.ReportsInFull() ? ReportTo::CurrentLog : ReportTo::Nowhere},
+                                      frame);
+    }
+}
+
+HRESULT DeleteEntries(const std::wstring& folder, const std::wstring& pattern, int depth, int maxDepth,
+                      CFailureTally& failures);
+
+HRESULT DeleteTree(const std::wstring& folder, int depth, int maxDepth, CFailureTally& failures)
+{
+    return CatchAndReportWhile(failures, [&] {
         if (!PathExists(folder)) {
             return;
         }
         if (!IsLink(folder)) {
             ThrowUnless(depth <= maxDepth, CP_E_DELETE, L"Delete folder recursion limit reached");
-            ThrowIfFailed(DeleteFilesInFolder(folder, L"*.*", depth + 1, maxDepth), L"Deleting file pattern");
+            ThrowIfFailed(DeleteEntries(folder, L"*.*", depth + 1, maxDepth, failures),
+                          L"Deleting file pattern");
         }
         RemoveFolder(folder);
     });
 }
 
-HRESULT DeleteFilesInFolder(const std::wstring& folder, const std::wstring& pattern, int depth, int maxDepth)
+HRESULT DeleteEntries(const std::wstring& folder, const std::wstring& pattern, int depth, int maxDepth,
+                      CFailureTally& failures)
 {
-    return CatchAndReport([&] {
+    return CatchAndReportWhile(failures, [&] {
         // Not CombinePath: it trims blanks, and would take the folder "a " for its neighbour "a".
         const std::wstring prefix = WithTrailingBackslash(folder);
         FoundFiles entries;
@@ -70,10 +100,10 @@ HRESULT DeleteFilesInFolder(const std::wstring& folder, const std::wstring& patt
         for (const auto& entry : entries) {
             const std::wstring path = prefix + entry->cFileName;
             if (entry->dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-                result = IsLink(*entry) ? CatchAndReport([&] { RemoveFolder(path); })
-                                        : DeleteFolderTree(path, depth, maxDepth);
+                result = IsLink(*entry) ? CatchAndReportWhile(failures, [&] { RemoveFolder(path); })
+                                        : DeleteTree(path, depth, maxDepth, failures);
                 if (FAILED(result)) {
-                    LogUnableToDelete(result, path);
+                    NoteUnableToDelete(failures, result, path);
                 }
                 continue;
             }
@@ -81,11 +111,27 @@ HRESULT DeleteFilesInFolder(const std::wstring& folder, const std::wstring& patt
                 SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
             }
             if (!DeleteFileW(path.c_str())) {
-                LogUnableToDelete(CP_E_DELETE, path);
+                NoteUnableToDelete(failures, CP_E_DELETE, path);
             }
         }
         return result;
     });
+}
+
+constexpr wchar_t kUndeletable[] = L"entries of a folder tree could not be deleted";
+
+} // namespace
+
+HRESULT DeleteFolderTree(const std::wstring& folder, int depth, int maxDepth)
+{
+    CFailureTally failures(kUndeletable);
+    return DeleteTree(folder, depth, maxDepth, failures);
+}
+
+HRESULT DeleteFilesInFolder(const std::wstring& folder, const std::wstring& pattern, int depth, int maxDepth)
+{
+    CFailureTally failures(kUndeletable);
+    return DeleteEntries(folder, pattern, depth, maxDepth, failures);
 }
 
 bool DeleteFileWithRetry(const std::wstring& path, unsigned timeoutMs)

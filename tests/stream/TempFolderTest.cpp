@@ -80,6 +80,42 @@ TEST(TempFolder, OneThatCannotBeDeletedStillNamesItsOwner)
     EXPECT_EQ(ReadBytes(folder + L"\\" + kIdFile), id);
 }
 
+TEST(TempFolder, OneOfCountlessUndeletableFilesLogsTheFirstTenAndHowManyMoreStayed)
+{
+    // A subfolder that stays is an entry of its own, and its level's failure is reported with it.
+    const struct {
+        const wchar_t* before;
+        const wchar_t* after;
+        std::size_t levelReports;
+        const wchar_t* more;
+    } cases[] = {
+        {L"\\busy", L"", 0, L"990"},
+        {L"\\sub", L"\\busy", 5, L"1990"},
+    };
+    for (const auto& [before, after, levelReports, more] : cases) {
+        SCOPED_TRACE(testing::PrintToString(before));
+        const CapturedLog log;
+        const std::wstring folder = ProcessFolder();
+        std::vector<UniqueHandle> holders(1000);
+        for (std::size_t i = 0; i < holders.size(); ++i) {
+            holders[i] = HoldFile(WriteBytes(folder + before + std::to_wstring(i) + after, ""));
+        }
+        WriteBytes(folder + L"\\free\\file", "");
+
+        EXPECT_EQ(CleanUpProcessTempFolders(), S_OK);
+
+        const std::vector<std::wstring> lines = log.Lines();
+        ASSERT_EQ(lines.size(), 10 + levelReports + 1);
+        const auto isEntry = [](const std::wstring& line) { return line.starts_with(L"Unable to delete: "); };
+        EXPECT_EQ(std::ranges::count_if(lines, isEntry), 10);
+        EXPECT_EQ(lines.back(),
+                  more + std::wstring(L" more entries of a folder tree could not be deleted; only "
+                                      L"the first 10 failures are logged in full."));
+        EXPECT_FALSE(Exists(folder + L"\\free"));
+        EXPECT_TRUE(Exists(folder + L"\\" + kIdFile));
+    }
+}
+
 TEST(TempFolder, IsDeletedDownToNineLevels)
 {
     const CapturedLog log;
