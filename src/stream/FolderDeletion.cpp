@@ -55,16 +55,12 @@ HRESULT CatchAndReportWhile(const CFailureTally& failures, Body&& body,
                             const std::source_location& frame = std::source_location::current()) noexcept
 {
     try {
-        if constexpr (std::is_void_v<std::invoke_result_t<Body>>) {
-            body();
-            return S_OK;
-        } else {
-            return body();
-        }
+        body();
     } catch (...) {
         return ReportCurrentException({failures.ReportsInFull() ? ReportTo::CurrentLog : ReportTo::Nowhere},
                                       frame);
     }
+    return S_OK;
 }
 
 HRESULT DeleteEntries(const std::wstring& folder, const std::wstring& pattern, int depth, int maxDepth,
