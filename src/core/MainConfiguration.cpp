@@ -73,6 +73,13 @@ Config Checked(Config config)
     return config;
 }
 
+Config StandingInFor(const std::wstring& path, CDataMgr::Unloaded why, std::uint64_t writeTimeSeen)
+{
+    Config config = MakeDefaults(kCreatingDefaults);
+    dynamic_cast<CDataMgr&>(*config).BindAsStandIn(path, why, writeTimeSeen);
+    return config;
+}
+
 // False when another program has written the file since we looked at it: its settings must not be
 // overwritten.
 bool SaveUnlessOvertaken(const Config& config, const std::wstring& path, std::uint64_t writeTimeSeen)
@@ -96,9 +103,12 @@ Config TryToLoadMainFile(const std::wstring& folder)
             return isCurrent || SaveUnlessOvertaken(config, path, writeTime) ? config : nullptr;
         }
         LogLoadFailure(hr, source);
-        // The defaults take the place of a file only once its bytes are kept.
-        if (!IsBadContent(hr) || (isCurrent && !KeepDamagedFile(path, writeTime))) {
-            return MakeDefaults(kCreatingDefaults);
+        // The defaults replace a file only once its bytes are kept. Until then they stand in for it, and
+        // for an old file that did not load, whose settings a new file would hide.
+        const bool isKept = isCurrent && IsBadContent(hr) && KeepDamagedFile(path, writeTime);
+        if (!isKept && (isCurrent || !IsBadContent(hr))) {
+            return StandingInFor(
+                path, IsBadContent(hr) ? CDataMgr::Unloaded::Damaged : CDataMgr::Unloaded::Unread, writeTime);
         }
     }
 
@@ -170,15 +180,20 @@ HRESULT CONFIGLIB::LoadConfigurationFile(const std::wstring& fileName, Config* o
     return HandOut(out, [&] {
         const std::wstring folder = GetConfigFolder();
         const std::uint64_t writeTime = QueryLastWriteTime(CombinePath(folder, fileName));
-        const auto config = std::make_shared<CDataMgr>();
+        auto config = std::make_shared<CDataMgr>();
         const HRESULT hr = config->LoadFileFromFolder(folder, fileName);
         if (FAILED(hr)) {
-            LogLoadFailure(hr, config->GetPath());
+            const std::wstring path = config->GetPath();
+            LogLoadFailure(hr, path);
+            // The caller's next save replaces a damaged file once its bytes are kept, and never one that
+            // could not be read.
+            if (!IsBadContent(hr)) {
+                config->BindAsStandIn(path, CDataMgr::Unloaded::Unread, writeTime);
+            } else if (!KeepDamagedFile(path, writeTime)) {
+                config->BindAsStandIn(path, CDataMgr::Unloaded::Damaged, writeTime);
+            }
         }
-        // The caller's next save replaces a damaged file, once its bytes are kept.
-        const bool mayReplace =
-            SUCCEEDED(hr) || (IsBadContent(hr) && KeepDamagedFile(config->GetPath(), writeTime));
-        return mayReplace ? config : std::make_shared<CDataMgr>();
+        return config;
     });
 }
 

@@ -105,6 +105,14 @@ std::wstring GetAbsolutePath(const std::wstring& path)
     return full.empty() ? path : full;
 }
 
+bool IsSamePath(const std::wstring& one, const std::wstring& other)
+{
+    const std::wstring first = GetAbsolutePath(one);
+    const std::wstring second = GetAbsolutePath(other);
+    return CompareStringOrdinal(first.c_str(), static_cast<int>(first.size()), second.c_str(),
+                                static_cast<int>(second.size()), TRUE) == CSTR_EQUAL;
+}
+
 bool SplitPath(std::wstring path, std::wstring* folder, std::wstring* name)
 {
     path.resize(LengthWithoutTrailingBackslashes(path));

@@ -30,6 +30,10 @@ bool PathIsMissing(const std::wstring& path);
 /// The text itself when the system cannot make it absolute.
 std::wstring GetAbsolutePath(const std::wstring& path);
 
+/// Whether the two name one place once made absolute, whatever the case of their letters. Another route to
+/// the same file, such as a link, does not count.
+bool IsSamePath(const std::wstring& one, const std::wstring& other);
+
 /// Splits at the last backslash that is not a trailing one; a root keeps its own. Either output may be null.
 /// False, with the outputs untouched, when there is no such backslash.
 bool SplitPath(std::wstring path, std::wstring* folder, std::wstring* name);

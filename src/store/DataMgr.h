@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace tinyxml2 {
@@ -76,6 +77,18 @@ public:
     /// S_FALSE.
     HRESULT SaveToFileUnlessChanged(const std::wstring& path, std::uint64_t writeTimeSeen);
 
+    /// Why a load left a file as it was.
+    enum class Unloaded {
+        Damaged, // Its text is no configuration, and its bytes could not be kept beside it.
+        Unread   // It could not be read at all, and may well hold good settings.
+    };
+
+    /// Binds the document to a file that it takes the place of, with `writeTimeSeen` as its timestamp, so
+    /// that the program can go on and a save has a file to go to. No save replaces that file before its bytes
+    /// are kept: a save to it keeps a damaged file first, and fails with CP_E_SAVE while that cannot be done;
+    /// it always fails for an unread file. A load that reads the file whole ends this.
+    void BindAsStandIn(const std::wstring& path, Unloaded why, std::uint64_t writeTimeSeen);
+
     /// LoadXml for a `cfg` or `configuration` element that is already parsed.
     HRESULT LoadXmlElement(const tinyxml2::XMLElement* root);
 
@@ -109,6 +122,8 @@ private:
     bool IsFileMissing();
     void BindToFile(const std::wstring& path);
     void BindToRegistry(const std::wstring& subKey, const std::wstring& valueName);
+    /// Throws unless a save may replace the file at `path`. Takes the file's mutex.
+    void KeepWhatIsStoodInFor(const std::wstring& path);
     void WriteRegistryValue();
     std::uint64_t QueryTimestamp() const;
     std::shared_ptr<CNamedMutex> GetFileMutex(const std::wstring& path);
@@ -121,4 +136,11 @@ private:
     std::wstring m_path;     // Empty in registry mode.
     bool m_registryMode = false;
     std::uint64_t m_timestamp = 0;
+
+    struct StandIn {
+        std::wstring path;
+        Unloaded why;
+        std::uint64_t writeTimeSeen;
+    };
+    std::optional<StandIn> m_standIn;
 };

@@ -7,6 +7,7 @@
 #include "runtime/Paths.h"
 #include "runtime/Registry.h"
 #include "runtime/Text.h"
+#include "store/DamagedCopies.h"
 #include "store/DataMgr.h"
 #include "store/FileReplacement.h"
 
@@ -140,6 +141,7 @@ HRESULT CDataMgr::SaveToFile(const std::wstring& path)
         ThrowIfTooLarge(text.size(), kMaxConfigFileSize, path);
 
         const auto fileLock = LockFileMutex(path);
+        KeepWhatIsStoodInFor(path);
         ReplaceConfigFile(path, text);
         if (m_registryMode) {
             m_path = path; // The next Save still needs the key and the value's name.
@@ -226,6 +228,9 @@ HRESULT CDataMgr::ReadConfigFile(IfUnread ifUnread)
         ThrowIfFailed(LoadXml(content.text), L"Loading config xml");
         m_timestamp = timestamp;
         ClearModified();
+        if (m_standIn && content.size <= kMaxConfigFileSize && IsSamePath(m_standIn->path, m_path)) {
+            m_standIn.reset(); // What the file holds is in the document now.
+        }
     });
     if (IsBadContent(hr) || (FAILED(hr) && ifUnread == IfUnread::Clear)) {
         Clear();
@@ -252,6 +257,35 @@ void CDataMgr::BindToFile(const std::wstring& path)
         m_location.clear();
         m_name = path;
     }
+}
+
+void CDataMgr::BindAsStandIn(const std::wstring& path, Unloaded why, std::uint64_t writeTimeSeen)
+{
+    const CQXCritSecLock lock(&m_lock);
+    if (m_registryMode || m_path != path) {
+        BindToFile(path);
+    }
+    m_registryMode = false;
+    // Until the file changes, there is nothing new in it to reload.
+    m_timestamp = writeTimeSeen;
+    m_standIn = StandIn{path, why, writeTimeSeen};
+}
+
+void CDataMgr::KeepWhatIsStoodInFor(const std::wstring& path)
+{
+    if (!m_standIn || !IsSamePath(m_standIn->path, path)) {
+        return;
+    }
+    if (m_standIn->why == Unloaded::Unread) {
+        ThrowUserError(CP_E_SAVE,
+                       L"Config not saved, as the file that it would replace could not be read: " + path);
+    }
+    if (!KeepDamagedFile(path, m_standIn->writeTimeSeen)) {
+        ThrowUserError(CP_E_SAVE,
+                       L"Config not saved, as the damaged file that it would replace could not be kept: " +
+                           path);
+    }
+    m_standIn.reset();
 }
 
 void CDataMgr::BindToRegistry(const std::wstring& subKey, const std::wstring& valueName)

@@ -173,7 +173,11 @@ TEST(MainConfiguration, RunningOutOfMemoryAtAnyPointLosesNoSetting)
             break;
         }
         ASSERT_EQ(ReadBytes(path), WithTabSize(8)) << allocation;
-        ASSERT_TRUE(config->GetPath().empty() || TabSize(config) == 8) << allocation;
+        // What lacks the file's settings may not replace it.
+        if (TabSize(config) != 8) {
+            ASSERT_TRUE(config->GetPath().empty() || config->Save() == CP_E_SAVE) << allocation;
+            ASSERT_EQ(ReadBytes(path), WithTabSize(8)) << allocation;
+        }
     }
 }
 

@@ -25,12 +25,24 @@ std::span<const DWORD> ExportNameOffsets(HMODULE module)
     return {At<DWORD>(module, exports->AddressOfNames), exports->NumberOfNames};
 }
 
+std::wstring BuiltDllFile()
+{
+    const wchar_t* chosen = _wgetenv(L"FENNICK_DLL");
+    return chosen ? chosen : BuiltFile(L"fennick.dll");
+}
+
 } // namespace
 
 std::wstring InstallBuiltDll(const std::wstring& libraryName)
 {
-    const wchar_t* chosen = _wgetenv(L"FENNICK_DLL");
-    return CopyFileTo(chosen ? chosen : BuiltFile(L"fennick.dll"), InSandbox(L"app\\" + libraryName));
+    return CopyFileTo(BuiltDllFile(), InSandbox(L"app\\" + libraryName));
+}
+
+std::wstring LinkBuiltDll()
+{
+    std::wstring path = MakeFolder(InSandbox(L"app")) + L"\\fennick.dll";
+    Require(CreateHardLinkW(path.c_str(), BuiltDllFile().c_str(), nullptr), "linking the DLL");
+    return path;
 }
 
 HMODULE LoadBuiltDll(const std::wstring& libraryName)

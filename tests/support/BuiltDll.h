@@ -14,6 +14,10 @@
 /// program.
 std::wstring InstallBuiltDll(const std::wstring& libraryName = L"fennick.dll");
 
+/// As InstallBuiltDll, but gives the built file a second name there, for a program that may not write as
+/// much as a copy.
+std::wstring LinkBuiltDll();
+
 /// Loads that copy, installing it first if need be, for the rest of the process.
 HMODULE LoadBuiltDll(const std::wstring& libraryName = L"fennick.dll");
 

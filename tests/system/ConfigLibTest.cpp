@@ -184,7 +184,8 @@ TEST_F(BuiltConfigLib, ACorruptFileIsResetAndLogged)
                 HasSubstr("Configuration file could not be loaded, using default instead. Failed to load: "));
 }
 
-TEST_F(BuiltConfigLib, ALockedFileSurvivesTheLoadAndTheSaveOfItsStandIn)
+// The stand-in gets the file's settings once it can read them, and saves only then.
+TEST_F(BuiltConfigLib, ALockedFileSurvivesTheLoadAndTheSavesOfItsStandIn)
 {
     auto holder = HoldFile(WriteBytes(MainFile(), kTabSize8));
     LoadBuiltDll();
@@ -192,8 +193,28 @@ TEST_F(BuiltConfigLib, ALockedFileSurvivesTheLoadAndTheSaveOfItsStandIn)
     holder.Reset();
 
     EXPECT_EQ(TabSize(standIn), 4);
-    standIn->Save();
+    EXPECT_EQ(standIn->GetPath(), MainFile());
+    EXPECT_FALSE(standIn->HasChangedOnDisk());
+    EXPECT_EQ(standIn->Save(), CP_E_SAVE);
+    EXPECT_EQ(standIn->SaveToFile(MainFile()), CP_E_SAVE);
     EXPECT_EQ(ReadBytes(MainFile()), kTabSize8);
+    EXPECT_THAT(AppLog(),
+                HasSubstr("Config not saved, as the file that it would replace could not be read: "));
+
+    EXPECT_EQ(standIn->Reload(), S_OK);
+    EXPECT_EQ(TabSize(standIn), 8);
+    standIn->SetInt(L"Options", L"TabSize", 6);
+    EXPECT_EQ(standIn->Save(), S_OK);
+    EXPECT_EQ(TabSize(LoadMain()), 6);
+
+    const std::wstring history = WriteBytes(InProfile(L"config\\history.xml"), kTabSize8);
+    holder = HoldFile(history);
+    Config other;
+    EXPECT_EQ(EXPORTED(LoadHistoryConfiguration)(&other), S_OK);
+    holder.Reset();
+    EXPECT_THAT(other->GetPath(), testing::EndsWith(L"\\history.xml"));
+    EXPECT_EQ(other->Save(), CP_E_SAVE);
+    EXPECT_EQ(ReadBytes(history), kTabSize8);
 }
 
 TEST_F(BuiltConfigLib, ProcessesStartingAtOnceOnAnEmptyProfileAllSucceed)
@@ -1073,13 +1094,90 @@ TEST_F(BuiltConfigLib, ADamagedFileWhoseBytesCannotBeKeptStaysAsItIs)
 
     Config config;
     EXPECT_EQ(EXPORTED(LoadConfigurationFile)(name, &config), S_OK);
-    EXPECT_EQ(config->GetPath(), L"");
+    EXPECT_THAT(config->GetPath(), testing::EndsWith(L"\\" + name));
     config->SetInt(L"s", L"n", 1);
-    config->Save();
+    EXPECT_EQ(config->Save(), CP_E_SAVE);
+    EXPECT_EQ(config->SaveToFile(path), CP_E_SAVE);
     EXPECT_EQ(ReadBytes(path), "<html/>");
     EXPECT_THAT(ListFolder(InProfile(L"config")), testing::Contains(name));
     EXPECT_EQ(ListFolder(InProfile(L"config")).size(), 2U);
-    EXPECT_THAT(AppLog(), HasSubstr(R"(could not be kept as: )"));
+    const std::string log = AppLog();
+    EXPECT_EQ(Count(log, "could not be kept as: "), 3);
+    EXPECT_EQ(Count(log, "Config not saved, as the damaged file that it would replace could not be kept: "),
+              2);
+
+    // Elsewhere the document saves as any other.
+    const std::wstring elsewhere = InProfile(L"config\\elsewhere.xml");
+    EXPECT_EQ(config->SaveToFile(elsewhere), S_OK);
+    EXPECT_THAT(ReadBytes(elsewhere), HasSubstr(R"(<n n="1"/>)"));
+}
+
+// A log of the calling thread that takes a file for itself, shutting everyone else out, as soon as its load
+// is said to have failed: the damaged bytes cannot be kept then, and can once it lets go.
+class HoldingAFailedLoad final : public IQXLog {
+public:
+    explicit HoldingAFailedLoad(std::wstring path) : m_path(std::move(path)) {}
+
+    HRESULT LogBuffer(const char* /*data*/, int /*length*/) override { return S_OK; }
+    HRESULT Log(const std::wstring& text) override { return Take(text); }
+    HRESULT LogError(const CCP_Exception* error, const std::wstring& text) override
+    {
+        return Take(error ? error->message + L" " + text : text);
+    }
+    void Clear() override {}
+
+    void LetGo() { m_holder.Reset(); }
+    const std::wstring& Texts() const { return m_texts; }
+
+private:
+    HRESULT Take(const std::wstring& text)
+    {
+        m_texts += text + L"\n";
+        if (!m_holder && text.find(L"Failed to load: ") != std::wstring::npos) {
+            m_holder = HoldFile(m_path);
+        }
+        return S_OK;
+    }
+
+    std::wstring m_path;
+    std::wstring m_texts;
+    UniqueHandle m_holder;
+};
+
+TEST_F(BuiltConfigLib, AStandInForADamagedFileSavesOnlyOnceTheFileIsKept)
+{
+    using Loader = decltype(&CONFIGLIB::LoadMainConfiguration);
+    LoadBuiltDll();
+    const auto logs = std::dynamic_pointer_cast<INTERNAL_IFC::ILogMgr>(
+        EXPORTED(GetGlobalMgr)(nullptr, nullptr)->GetMgr(GLOBALMGR_LOG));
+    const std::pair<Loader, const wchar_t*> files[] = {{EXPORTED(LoadMainConfiguration), L"config_v9.xml"},
+                                                       {EXPORTED(LoadHistoryConfiguration), L"history.xml"}};
+    for (const auto& [load, name] : files) {
+        const std::wstring path = WriteBytes(InProfile(L"config\\") + name, "<html/>");
+        const auto log = std::make_shared<HoldingAFailedLoad>(path);
+        logs->PushTempLog(log);
+        Config config;
+        EXPECT_EQ(load(&config), S_OK) << name;
+        EXPECT_THAT(config->GetPath(), testing::EndsWith(std::wstring(L"\\") + name)) << name;
+        config->SetInt(L"Options", L"TabSize", 6);
+        EXPECT_EQ(config->Save(), CP_E_SAVE) << name;
+        EXPECT_EQ(config->SaveToFile(path), CP_E_SAVE) << name;
+        log->LetGo();
+        EXPECT_EQ(ReadBytes(path), "<html/>") << name;
+        EXPECT_FALSE(Exists(path + L".bad")) << name;
+        EXPECT_THAT(
+            log->Texts(),
+            HasSubstr(L"Config not saved, as the damaged file that it would replace could not be kept: " +
+                      path))
+            << name;
+
+        EXPECT_EQ(config->Save(), S_OK) << name;
+        logs->PopTempLog(false);
+        EXPECT_EQ(ReadBytes(path + L".bad"), "<html/>") << name;
+        Config reloaded;
+        EXPECT_EQ(load(&reloaded), S_OK) << name;
+        EXPECT_EQ(TabSize(reloaded), 6) << name;
+    }
 }
 
 TEST_F(BuiltConfigLib, ADamagedFolderListInTheRegistryIsKeptBesideIt)
