@@ -8,9 +8,17 @@
 #include "runtime/Registry.h"
 #include "store/FileReplacement.h"
 
+#include <string_view>
+#include <vector>
+
 namespace {
 
 constexpr wchar_t kDamagedSuffix[] = L".bad";
+constexpr std::size_t kFreshDigits = 16; // The copy's own name, if it needs one: see CopyConfigFile.
+// What anybody may plant beside a file costs a look each; so many looks are worth no more than a copy.
+constexpr std::size_t kMostCopiesCompared = 64;
+constexpr DWORD kComparedPieceBytes = 64 * 1024;
+constexpr DWORD kNotAFile = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE | FILE_ATTRIBUTE_REPARSE_POINT;
 
 // Far beyond what a reader accepts, so that a value kept for being too large is kept whole.
 constexpr std::size_t kMaxValueBytes = std::size_t{64} * 1024 * 1024;
@@ -23,6 +31,91 @@ void LogOutcome(HRESULT hr, const std::wstring& copy)
     } else if (const auto log = GetCurrentLog(); log && hr == S_OK) {
         log->Log(L"The damaged configuration was kept as: " + copy);
     }
+}
+
+bool IsSameName(std::wstring_view one, std::wstring_view other)
+{
+    return CompareStringOrdinal(one.data(), static_cast<int>(one.size()), other.data(),
+                                static_cast<int>(other.size()), TRUE) == CSTR_EQUAL;
+}
+
+// "<leaf>.<16 hexadecimal digits>.bad", the name that a copy takes where "<leaf>.bad" cannot be replaced.
+bool IsOwnNameOfACopy(std::wstring_view leaf, std::wstring_view name)
+{
+    const std::wstring_view suffix = kDamagedSuffix;
+    if (name.size() != leaf.size() + 1 + kFreshDigits + suffix.size() ||
+        !IsSameName(name.substr(0, leaf.size()), leaf) || name[leaf.size()] != L'.' ||
+        !IsSameName(name.substr(name.size() - suffix.size()), suffix)) {
+        return false;
+    }
+    return name.substr(leaf.size() + 1, kFreshDigits).find_first_not_of(L"0123456789abcdefABCDEF") ==
+           std::wstring_view::npos;
+}
+
+// Whether the file at `path` holds the bytes that `source` holds from its start. Links are not followed.
+bool HoldsTheSameBytes(HANDLE source, const std::wstring& path)
+{
+    const UniqueHandle file = OpenFileHandle(path, GENERIC_READ, kShareReadWrite | FILE_SHARE_DELETE,
+                                             OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT);
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!file || GetFileType(file.Get()) != FILE_TYPE_DISK ||
+        !GetFileInformationByHandle(file.Get(), &info) || (info.dwFileAttributes & kNotAFile) != 0 ||
+        !SeekFile(source, 0, FILE_BEGIN)) {
+        return false;
+    }
+    for (std::string mine, theirs;;) {
+        if (!ReadUpTo(source, kComparedPieceBytes, &mine) ||
+            !ReadUpTo(file.Get(), kComparedPieceBytes, &theirs) || mine != theirs) {
+            return false;
+        }
+        if (mine.empty()) {
+            return true;
+        }
+    }
+}
+
+// The name of a copy that an earlier load kept of the same bytes, if there is one: a content is kept once,
+// however often it is found damaged. Empty when there is none.
+std::wstring FindKeptCopy(const std::wstring& path)
+{
+    const UniqueHandle source = OpenFileHandle(path, GENERIC_READ, kShareReadWrite, OPEN_EXISTING);
+    std::uint64_t size = 0;
+    if (!source || !QueryFileSize(source.Get(), &size) || size == 0) {
+        return {};
+    }
+    const auto isCandidate = [&](DWORD attributes, DWORD sizeHigh, DWORD sizeLow) {
+        return (attributes & kNotAFile) == 0 && (std::uint64_t{sizeHigh} << 32U | sizeLow) == size;
+    };
+
+    // The usual name first.
+    std::vector<std::wstring> candidates;
+    const std::wstring usual = path + kDamagedSuffix;
+    if (WIN32_FILE_ATTRIBUTE_DATA data{};
+        GetFileAttributesExW(usual.c_str(), GetFileExInfoStandard, &data) &&
+        isCandidate(data.dwFileAttributes, data.nFileSizeHigh, data.nFileSizeLow)) {
+        candidates.push_back(usual);
+    }
+    const std::size_t slash = path.find_last_of(L'\\');
+    const std::wstring folder = slash == std::wstring::npos ? L"" : path.substr(0, slash + 1);
+    const std::wstring_view leaf = std::wstring_view(path).substr(folder.size());
+    FoundFiles found;
+    FindFiles(path + L".*" + kDamagedSuffix, &found, [&](const WIN32_FIND_DATAW& entry) {
+        return isCandidate(entry.dwFileAttributes, entry.nFileSizeHigh, entry.nFileSizeLow) &&
+               IsOwnNameOfACopy(leaf, entry.cFileName);
+    });
+    for (const auto& entry : found) {
+        candidates.push_back(folder + entry->cFileName);
+    }
+
+    if (candidates.size() > kMostCopiesCompared) {
+        candidates.resize(kMostCopiesCompared);
+    }
+    for (std::wstring& copy : candidates) {
+        if (HoldsTheSameBytes(source.Get(), copy)) {
+            return std::move(copy);
+        }
+    }
+    return {};
 }
 
 } // namespace
@@ -38,6 +131,10 @@ bool KeepDamagedFile(const std::wstring& path, std::uint64_t writeTimeSeen)
             ThrowUnless(fileLock.Lock(mutex), E_FAIL, L"Locking file mutex");
             if (QueryLastWriteTime(path) != writeTimeSeen) {
                 return S_FALSE;
+            }
+            if (std::wstring kept = FindKeptCopy(path); !kept.empty()) {
+                copy = std::move(kept);
+                return S_OK;
             }
             copy = CopyConfigFile(path, copy);
             return S_OK;

@@ -986,6 +986,56 @@ TEST_F(BuiltConfigLib, ADamagedFileIsKeptBesideWhatReplacesIt)
     EXPECT_EQ(Count(log, "msg.xml.bad"), 3);
 }
 
+// Where the usual name cannot be had, each copy takes a name of its own; a damaged content is still kept
+// only once, however often it is found.
+TEST_F(BuiltConfigLib, ADamagedContentIsKeptOnceHoweverOftenItIsFound)
+{
+    const std::string damages[] = {"<html/>", "<html>", std::string(100000, '<')};
+    using Loader = decltype(&CONFIGLIB::LoadMainConfiguration);
+    LoadBuiltDll();
+    const std::pair<Loader, const wchar_t*> files[] = {{EXPORTED(LoadMainConfiguration), L"config_v9.xml"},
+                                                       {EXPORTED(LoadHistoryConfiguration), L"history.xml"}};
+    const std::pair<const char*, std::function<void(const std::wstring&)>> blockers[] = {
+        {"folder", [](const std::wstring& copy) { MakeFolder(copy); }},
+        {"read-only file",
+         [](const std::wstring& copy) {
+             Require(SetFileAttributesW(WriteBytes(copy, "<kept/>").c_str(), FILE_ATTRIBUTE_READONLY),
+                     "making a file read-only");
+         }},
+    };
+    for (const auto& [load, name] : files) {
+        for (const auto& [blocker, block] : blockers) {
+            const auto where = testing::Message()
+                               << blocker << " at the copy of " << testing::PrintToString(name);
+            const std::wstring folder = InProfile(L"config\\");
+            const std::wstring path = folder + name;
+            block(path + L".bad");
+            for (int round = 0; round < 4; ++round) {
+                for (const std::string& damage : damages) {
+                    WriteBytes(path, damage);
+                    Config config;
+                    EXPECT_EQ(load(&config), S_OK) << where;
+                }
+            }
+
+            std::vector<std::string> kept;
+            for (const std::wstring& entry : ListFolder(folder)) {
+                if (entry.size() == std::wstring_view(name).size() + 21 && entry.starts_with(name) &&
+                    entry.ends_with(L".bad")) {
+                    kept.push_back(ReadBytes(folder + entry));
+                }
+            }
+            EXPECT_THAT(kept, testing::UnorderedElementsAreArray(damages)) << where;
+            for (const std::wstring& entry : ListFolder(folder)) {
+                SetFileAttributesW((folder + entry).c_str(), FILE_ATTRIBUTE_NORMAL);
+                DeleteFileW((folder + entry).c_str());
+                RemoveDirectoryW((folder + entry).c_str());
+            }
+        }
+    }
+    EXPECT_EQ(Count(AppLog(), "The damaged configuration was kept as: "), 2 * 2 * 4 * 3);
+}
+
 // Whoever may write into the configuration folder chooses what stands beside a file: under the names that
 // saves once wrote beside it, under the copy's name, and under names like those that saves now make. Wine
 // deletes what a link leads to, so only the host removes one.
