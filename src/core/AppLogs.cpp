@@ -18,6 +18,8 @@ namespace {
 constexpr std::size_t kOldLogsKept = 5;
 constexpr std::uint64_t kTicksPerSecond = 10'000'000;
 constexpr std::uint64_t kSecondsPerDay = 86'400;
+// In UTF-16 code units, on every file system that Windows writes to.
+constexpr std::size_t kLongestFileName = 255;
 
 void GetAppLogFile_GetLogFolder(std::wstring* out)
 {
@@ -49,10 +51,25 @@ bool HoldsPathSyntax(const std::wstring& name)
     return name.find_first_of(L"\\/:") != std::wstring::npos;
 }
 
-// Windows sees a name only up to a NUL, and takes no other control character in one.
-bool HoldsControlCharacter(std::wstring_view name)
+// Windows sees a name only up to a NUL, and takes no other control character in one, nor the characters that
+// stand for others in a pattern or that the command line gives a meaning.
+bool HoldsForbiddenCharacter(std::wstring_view name)
 {
-    return std::ranges::any_of(name, [](wchar_t c) { return c < L' ' || (c >= L'\x7F' && c <= L'\x9F'); });
+    return name.find_first_of(L"<>\"|?*") != std::wstring_view::npos ||
+           std::ranges::any_of(name, [](wchar_t c) { return c < L' ' || (c >= L'\x7F' && c <= L'\x9F'); });
+}
+
+// Half of a surrogate pair is no character, and a file system stores something else in its place.
+bool HoldsLoneSurrogate(std::wstring_view name)
+{
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        if (IS_HIGH_SURROGATE(name[i]) && i + 1 < name.size() && IS_LOW_SURROGATE(name[i + 1])) {
+            ++i;
+        } else if (IS_HIGH_SURROGATE(name[i]) || IS_LOW_SURROGATE(name[i])) {
+            return true;
+        }
+    }
+    return false;
 }
 
 // Windows opens these in any folder, in any letter case and with any extension, as devices.
@@ -94,7 +111,8 @@ std::shared_ptr<IQXLog> CONFIGLIB::GetLogFile(const std::wstring& name)
     CatchAndReport([&] {
         // Windows drops the dots and blanks that end a name, which leaves this folder or its parent.
         const bool isDotsOnly = !name.empty() && name.find_first_not_of(L". ") == std::wstring::npos;
-        if (HoldsPathSyntax(name) || HoldsControlCharacter(name) || isDotsOnly || IsDeviceName(name)) {
+        if (name.size() > kLongestFileName || HoldsPathSyntax(name) || HoldsForbiddenCharacter(name) ||
+            HoldsLoneSurrogate(name) || isDotsOnly || IsDeviceName(name)) {
             ThrowStepError(E_INVALIDARG, L"Checking log file name " + name);
         }
         // When the folder is not to be had, the folder manager has said why.

@@ -878,20 +878,44 @@ TEST_F(BuiltConfigLib, ALogNamedOutsideTheLogFolderIsRefusedAndLogged)
                 testing::ElementsAre(L"a..b.log", L"search.log", L"system_tests-app.log"));
 }
 
-// Windows sees a name only up to a NUL, and a device before it is opened as one.
-TEST_F(BuiltConfigLib, ALogNamedWithAControlCharacterIsRefusedAndLogged)
+// Windows sees a name only up to a NUL, and a device before it is opened as one. The rest can never name a
+// file, and a log under such a name would write nothing.
+TEST_F(BuiltConfigLib, ALogNamedWithWhatNoFileNameCanHoldIsRefusedAndLogged)
 {
     using namespace std::string_literals;
     LoadBuiltDll();
-    const std::wstring refused[] = {L"CON\0.log"s, L"NUL\0"s, L"aux\0.txt"s, L"a.log\0"s,   L"\t"s,
-                                    L"a\tb.log"s,  L"a\nb"s,  L"a\x1F.log"s, L"a\x7F.log"s, L"a\x85.log"s};
+    const std::wstring refused[] = {L"CON\0.log"s,
+                                    L"NUL\0"s,
+                                    L"aux\0.txt"s,
+                                    L"a.log\0"s,
+                                    L"\t"s,
+                                    L"a\tb.log"s,
+                                    L"a\nb"s,
+                                    L"a\x1F.log"s,
+                                    L"a\x7F.log"s,
+                                    L"a\x85.log"s,
+                                    L"*.log",
+                                    L"?.log",
+                                    L"<x>.log",
+                                    L"\"q\".log",
+                                    L"|pipe.log",
+                                    std::wstring{L'a', L'\xD800', L'b'} + L".log",
+                                    L"\xDC00.log",
+                                    L"a.log\xD83D",
+                                    L"\xDE00\xD83D.log",
+                                    std::wstring(252, L'n') + L".log",
+                                    std::wstring(40000, L'n')};
     for (const std::wstring& name : refused) {
         EXPECT_EQ(EXPORTED(GetLogFile)(name), nullptr) << testing::PrintToString(name);
     }
     EXPECT_EQ(Count(AppLog(), "Checking log file name "), std::ssize(refused));
 
-    const std::wstring ordinary[] = {L"my search.log", L"caf\u00e9 r\u00e9sum\u00e9.log", L"v1.2.3.log",
-                                     L"\u65e5\u672c\u8a9e", L"\U0001F50D \u00a0!#$%&'()+,;=@[]^_`{}~.log"};
+    const std::wstring ordinary[] = {L"my search.log",
+                                     L"caf\u00e9 r\u00e9sum\u00e9.log",
+                                     L"v1.2.3.log",
+                                     L"\u65e5\u672c\u8a9e",
+                                     L"\U0001F50D \u00a0!#$%&'()+,;=@[]^_`{}~.log",
+                                     std::wstring(251, L'n') + L".log"};
     for (const std::wstring& name : ordinary) {
         const auto log = EXPORTED(GetLogFile)(name);
         ASSERT_NE(log, nullptr) << testing::PrintToString(name);
