@@ -2,12 +2,15 @@
 #include "interpreters/LibraryMgr.h"
 #include "runtime/Errors.h"
 #include "runtime/Registry.h"
+#include "runtime/SipHash.h"
 #include "runtime/Text.h"
 
 #include <fennick/FilterMgr.h>
 
 #include <comdef.h>
 #include <wrl/client.h>
+
+#include <boost/unordered/unordered_flat_set.hpp>
 
 #include <algorithm>
 #include <iterator>
@@ -34,6 +37,23 @@ constexpr wchar_t kFilterSubKey[] = L"\\PersistentAddinsRegistered\\{89BCB740-61
 constexpr wchar_t kHandlerSubKey[] = L"\\PersistentHandler";
 
 constexpr std::size_t kMaxValueBytes = 100 * sizeof(wchar_t);
+
+// The user's lists, which may be long: every extension of the system is looked up in them.
+class NoCaseSet {
+public:
+    void Assign(const std::vector<std::wstring>& texts)
+    {
+        m_folded.clear();
+        for (const std::wstring& text : texts) {
+            Add(text);
+        }
+    }
+    void Add(const std::wstring& text) { m_folded.insert(FoldCase(text)); }
+    bool Contains(const std::wstring& text) const { return m_folded.contains(FoldCase(text)); }
+
+private:
+    boost::unordered_flat_set<std::wstring, KeyedHash> m_folded;
+};
 
 bool ContainsNoCase(const auto& list, const std::wstring& text)
 {
@@ -93,10 +113,13 @@ public:
     {
         return CatchAndReport([&] {
             if (config) {
-                config->GetStringList(L"IgnoreIFilterList", m_ignoredFilters);
-                config->GetStringList(L"IgnoreIFilterExt", m_ignoredExtensions);
+                std::vector<std::wstring> list;
+                config->GetStringList(L"IgnoreIFilterList", list);
+                m_ignoredFilters.Assign(list);
+                config->GetStringList(L"IgnoreIFilterExt", list);
+                m_ignoredExtensions.Assign(list);
             }
-            m_ignoredExtensions.emplace_back(L"acrobatsecuritysettings");
+            m_ignoredExtensions.Add(L"acrobatsecuritysettings");
         });
     }
 
@@ -120,7 +143,7 @@ public:
     HRESULT GetFilterCLSID(const std::wstring& extension, std::wstring* out, bool strict) override
     {
         const auto lookUp = [&] {
-            if (!extension.empty() && ContainsNoCase(m_ignoredExtensions, extension)) {
+            if (!extension.empty() && m_ignoredExtensions.Contains(extension)) {
                 return;
             }
             std::wstring handler;
@@ -186,7 +209,7 @@ private:
     {
         return CatchAndReport([&] {
             const std::wstring filter = ReadClassesRoot(ClassKey(handler) + kFilterSubKey).value_or(L"");
-            *out = ContainsNoCase(m_ignoredFilters, filter) ? L"" : filter;
+            *out = m_ignoredFilters.Contains(filter) ? L"" : filter;
         });
     }
 
@@ -199,8 +222,8 @@ private:
         });
     }
 
-    std::vector<std::wstring> m_ignoredExtensions;
-    std::vector<std::wstring> m_ignoredFilters;
+    NoCaseSet m_ignoredExtensions;
+    NoCaseSet m_ignoredFilters;
     ComPtr<IExternalIFilterMgr> m_tester;
 };
 

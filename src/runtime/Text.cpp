@@ -150,6 +150,13 @@ bool EqualsNoCase(const std::wstring& a, const std::wstring& b)
     return _wcsicmp(a.c_str(), b.c_str()) == 0;
 }
 
+// _wcsicmp compares the characters as towlower gives them, in the same locale.
+std::wstring FoldCase(std::wstring text)
+{
+    std::ranges::transform(text, text.begin(), [](wchar_t c) { return static_cast<wchar_t>(towlower(c)); });
+    return text;
+}
+
 bool LessNoCase(const std::wstring& a, const std::wstring& b)
 {
     return _wcsicmp(a.c_str(), b.c_str()) < 0;

@@ -53,6 +53,9 @@ std::wstring ToUpper(std::wstring text);
 
 /// By the C runtime's comparison, which by default folds A to Z only.
 bool EqualsNoCase(const std::wstring& a, const std::wstring& b);
+/// The text as EqualsNoCase compares it: two texts are equal without case just when their folded forms are
+/// equal, so that these can key a hash table.
+std::wstring FoldCase(std::wstring text);
 bool LessNoCase(const std::wstring& a, const std::wstring& b);
 
 /// Cuts a buffer that a system call has filled at its first NUL.
