@@ -8,6 +8,7 @@
 #include "runtime/LogTracker.h"
 #include "runtime/MasterLog.h"
 #include "runtime/Paths.h"
+#include "runtime/Text.h"
 
 #include <algorithm>
 #include <functional>
@@ -59,19 +60,6 @@ bool HoldsForbiddenCharacter(std::wstring_view name)
            std::ranges::any_of(name, [](wchar_t c) { return c < L' ' || (c >= L'\x7F' && c <= L'\x9F'); });
 }
 
-// Half of a surrogate pair is no character, and a file system stores something else in its place.
-bool HoldsLoneSurrogate(std::wstring_view name)
-{
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        if (IS_HIGH_SURROGATE(name[i]) && i + 1 < name.size() && IS_LOW_SURROGATE(name[i + 1])) {
-            ++i;
-        } else if (IS_HIGH_SURROGATE(name[i]) || IS_LOW_SURROGATE(name[i])) {
-            return true;
-        }
-    }
-    return false;
-}
-
 // Windows opens these in any folder, in any letter case and with any extension, as devices.
 constexpr std::wstring_view kDeviceNames[] = {
     L"CON",  L"PRN",       L"AUX",       L"NUL",       L"CONIN$",    L"CONOUT$", L"COM0", //
@@ -112,7 +100,7 @@ std::shared_ptr<IQXLog> CONFIGLIB::GetLogFile(const std::wstring& name)
         // Windows drops the dots and blanks that end a name, which leaves this folder or its parent.
         const bool isDotsOnly = !name.empty() && name.find_first_not_of(L". ") == std::wstring::npos;
         if (name.size() > kLongestFileName || HoldsPathSyntax(name) || HoldsForbiddenCharacter(name) ||
-            HoldsLoneSurrogate(name) || isDotsOnly || IsDeviceName(name)) {
+            !IsWholeUtf16(name) || isDotsOnly || IsDeviceName(name)) {
             ThrowStepError(E_INVALIDARG, L"Checking log file name " + name);
         }
         // When the folder is not to be had, the folder manager has said why.

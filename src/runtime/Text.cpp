@@ -1,5 +1,7 @@
 #include "runtime/Text.h"
 
+#include <windows.h>
+
 #include <boost/algorithm/string/case_conv.hpp>
 
 #include <algorithm>
@@ -148,6 +150,18 @@ std::wstring ToUpper(std::wstring text)
 bool EqualsNoCase(const std::wstring& a, const std::wstring& b)
 {
     return _wcsicmp(a.c_str(), b.c_str()) == 0;
+}
+
+bool IsWholeUtf16(std::wstring_view text)
+{
+    bool pairIsOpen = false;
+    for (const wchar_t c : text) {
+        if (IS_LOW_SURROGATE(c) != pairIsOpen) {
+            return false;
+        }
+        pairIsOpen = IS_HIGH_SURROGATE(c);
+    }
+    return !pairIsOpen;
 }
 
 // _wcsicmp compares the characters as towlower gives them, in the same locale.

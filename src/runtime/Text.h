@@ -53,6 +53,9 @@ std::wstring ToUpper(std::wstring text);
 
 /// By the C runtime's comparison, which by default folds A to Z only.
 bool EqualsNoCase(const std::wstring& a, const std::wstring& b);
+/// False where half of a surrogate pair stands alone: no character, which UTF-8 cannot hold, nor a file name.
+bool IsWholeUtf16(std::wstring_view text);
+
 /// The text as EqualsNoCase compares it: two texts are equal without case just when their folded forms are
 /// equal, so that these can key a hash table.
 std::wstring FoldCase(std::wstring text);

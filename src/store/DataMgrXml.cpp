@@ -40,14 +40,7 @@ bool IsPlain(std::string_view utf8)
 // Not so half a character or half a surrogate pair, which a file's name may well hold.
 bool FitsUtf8(const CData& data)
 {
-    bool pairIsOpen = false;
-    for (const wchar_t c : data.GetText()) {
-        if (IS_LOW_SURROGATE(c) != pairIsOpen) {
-            return false;
-        }
-        pairIsOpen = IS_HIGH_SURROGATE(c);
-    }
-    return !pairIsOpen && data.Bytes().size() % sizeof(wchar_t) == 0;
+    return IsWholeUtf16(data.GetText()) && data.Bytes().size() % sizeof(wchar_t) == 0;
 }
 
 // By the parser's rules, and given the "N" that a leading digit gets.
@@ -58,7 +51,7 @@ bool CanBeTag(std::wstring_view name)
                c == L'_' || c == L'.' || c == L'-';
     };
     return !name.empty() && name.front() != L'.' && name.front() != L'-' &&
-           std::ranges::all_of(name, isAllowed);
+           std::ranges::all_of(name, isAllowed) && IsWholeUtf16(name);
 }
 
 // `utf8` is a buffer that one item lends to the next.
@@ -249,6 +242,10 @@ void CDataMgr::ThrowIfNamesCannotBeRead() const
         }
         if (section.find(L'\0') != std::wstring::npos) {
             ThrowUserError(CP_E_SAVE, L"Config not saved, as a section's name holds a NUL: " + section);
+        }
+        if (!IsWholeUtf16(section)) {
+            ThrowUserError(CP_E_SAVE,
+                           L"Config not saved, as a section's name holds half a character: " + section);
         }
     }
 }

@@ -124,7 +124,9 @@ TEST(SafeSave, WritesInPlaceWhereNoFileCanBeMadeBeside)
 TEST(SafeSave, ANameThatCouldNotBeReadBackIsNeverSaved)
 {
     const std::wstring path = WriteBytes(SettingsPath(), "old");
-    for (const std::wstring& name : {L""s, L"a b"s, L"a/b"s, L"-a"s, L".a"s, L"a\0"s, L"a n=\"1\"/><b"s}) {
+    const std::wstring halves[] = {{L'I', L'a', L'\xD800', L'b'}, {L'\xDC00'}, {L'a', L'\xD83D'}};
+    for (const std::wstring& name : {L""s, L"a b"s, L"a/b"s, L"-a"s, L".a"s, L"a\0"s, L"a n=\"1\"/><b"s,
+                                     halves[0], halves[1], halves[2]}) {
         const CapturedLog log;
         CDataMgr document;
         document.SetInt(L"s", name, 1);
@@ -132,13 +134,16 @@ TEST(SafeSave, ANameThatCouldNotBeReadBackIsNeverSaved)
         EXPECT_EQ(log.Count(L"cannot be an XML tag: s."), 1);
         EXPECT_EQ(document.SaveToRegistry(L"Software\\Store", L"v"), CP_E_SAVE);
     }
-    CDataMgr document;
-    document.SetInt(L"s\0"s, L"n", 1);
-    EXPECT_EQ(document.SaveToFile(path), CP_E_SAVE);
+    for (const std::wstring& section : {L"s\0"s, halves[0], halves[1], halves[2]}) {
+        CDataMgr document;
+        document.SetInt(section, L"n", 1);
+        EXPECT_EQ(document.SaveToFile(path), CP_E_SAVE);
+    }
     EXPECT_EQ(ReadBytes(path), "old");
 
-    document.Clear();
-    document.SetInt(L"any name", L"1_caf\u00e9:a.b-c", 1);
+    CDataMgr document;
+
+    document.SetInt(L"any name \U0001F50D", L"1_caf\u00e9:a.b-c\U0001F50D", 1);
     EXPECT_EQ(document.SaveToFile(path), S_OK);
     EXPECT_EQ(Reopen(path)->DumpToString(), document.DumpToString());
 }

@@ -184,6 +184,18 @@ TEST_F(BuiltConfigLib, ACorruptFileIsResetAndLogged)
                 HasSubstr("Configuration file could not be loaded, using default instead. Failed to load: "));
 }
 
+// Half of a surrogate pair would be saved as another character, and the item lost under its own name.
+TEST_F(BuiltConfigLib, ASaveRefusesANameThatTheFileCannotHold)
+{
+    WriteBytes(MainFile(), kTabSize8);
+    LoadBuiltDll();
+    const Config config = LoadMain();
+    config->SetInt(L"Options", std::wstring{L'I', L'a', L'\xD800', L'b'}, 1);
+    EXPECT_EQ(config->Save(), CP_E_SAVE);
+    EXPECT_EQ(ReadBytes(MainFile()), kTabSize8);
+    EXPECT_THAT(AppLog(), HasSubstr("Config not saved, as an item's name cannot be an XML tag: Options.Ia"));
+}
+
 // The stand-in gets the file's settings once it can read them, and saves only then.
 TEST_F(BuiltConfigLib, ALockedFileSurvivesTheLoadAndTheSavesOfItsStandIn)
 {
