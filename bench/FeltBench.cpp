@@ -12,7 +12,6 @@
 #include <fennick/ConfigLib.h>
 
 #include <charconv>
-#include <chrono>
 #include <filesystem>
 #include <functional>
 
@@ -33,13 +32,6 @@ std::wstring Installed()
         return installed;
     }();
     return path;
-}
-
-double MillisecondsOf(const std::function<void()>& work)
-{
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
 void LoadInstalled()

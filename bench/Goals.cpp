@@ -1,10 +1,12 @@
 #include "Goals.h"
 
+#include "support/Allocations.h"
 #include "support/Installation.h"
 #include "support/Process.h"
 #include "support/Sandbox.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <iterator>
 #include <regex>
@@ -231,6 +233,21 @@ Figure::Figure(const char* work, const char* unit, double atMost, double (*measu
 Moment::Moment(const char* what, double (*sample)())
 {
     Rows<MomentRow>().push_back({what, sample});
+}
+
+double MillisecondsOf(const std::function<void()>& work)
+{
+    const auto start = std::chrono::steady_clock::now();
+    work();
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+}
+
+double PeakMegabytesOf(const std::function<void()>& work)
+{
+    constexpr double kBytesPerMegabyte = 1024.0 * 1024;
+    const AllocationWatch watch;
+    work();
+    return static_cast<double>(watch.PeakBytes()) / kBytesPerMegabyte;
 }
 
 int wmain(int argc, wchar_t** argv)

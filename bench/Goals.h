@@ -5,6 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <functional>
 #include <optional>
 
 /// Something to time. Rows that use the same name share one measurement.
@@ -28,3 +29,9 @@ struct Figure {
 struct Moment {
     Moment(const char* what, double (*sample)());
 };
+
+/// The milliseconds that one run of `work` takes, for a moment's sample.
+double MillisecondsOf(const std::function<void()>& work);
+
+/// The most megabytes that `work` had in use at once on this program's heap, for a figure.
+double PeakMegabytesOf(const std::function<void()>& work);

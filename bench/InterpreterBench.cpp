@@ -3,6 +3,7 @@
 #include "support/TestRegistry.h"
 
 #include <fennick/ConfigLib.h>
+#include <fennick/OCRLangMap.h>
 
 namespace {
 
@@ -51,5 +52,44 @@ void UpdateRegFileTypes(benchmark::State& state)
 const TimeRatio kIgnoring({"UpdateRegFileTypes, 2,000 filters, 20,000 ignored types",
                            UpdateRegFileTypes<kIgnoredTypes>},
                           {"the same without ignored types", UpdateRegFileTypes<0>}, 1.1);
+
+// The largest map that is read, of as many languages as it can hold, each naming a training file of its own
+// that is missing: each is looked for.
+void WriteLargestLanguageMap()
+{
+    constexpr std::size_t kLargestMap = std::size_t{128} * 1024;
+    std::wstring folder;
+    Require(CONFIGLIB::GetOCRTrainingDataLocation(&folder) == S_OK, "finding the training data");
+    std::string map = "<tessdata>";
+    const std::string end = "</tessdata>";
+    for (int i = 0; map.size() + end.size() + 32 < kLargestMap; ++i) {
+        map += "<lang file='" + std::to_string(i) + "'/>";
+    }
+    map.resize(kLargestMap - end.size(), ' ');
+    WriteBytes(folder + L"..\\ocrdata_lang.xml", map + end);
+}
+
+void LoadLanguageMap()
+{
+    std::shared_ptr<CONFIGLIB::IOCRLangMap> map;
+    Require(CONFIGLIB::LoadOCRLangMap(&map) == S_OK, "loading the map");
+}
+
+double MillisecondsToLoadLargestLanguageMap()
+{
+    WriteLargestLanguageMap();
+    return MillisecondsOf(LoadLanguageMap);
+}
+
+double MegabytesToLoadLargestLanguageMap()
+{
+    WriteLargestLanguageMap();
+    return PeakMegabytesOf(LoadLanguageMap);
+}
+
+const Moment kLargestMapTime("LoadOCRLangMap, largest map, every file missing",
+                             MillisecondsToLoadLargestLanguageMap);
+const Figure kLargestMapMemory("LoadOCRLangMap, largest map, peak heap", "MB", 100,
+                               MegabytesToLoadLargestLanguageMap);
 
 } // namespace

@@ -12,14 +12,21 @@ namespace {
 
 using EntryPtr = std::shared_ptr<CONFIGLIB::IOCRLangEntry>;
 
+// A map names each of the OCR engine's languages and scripts, about 170 of them, in some 100 bytes each.
+// Every entry costs a look into the training-data folder, so the map may hold a few thousand at most.
+constexpr std::uint64_t kMaxMapFileSize = std::uint64_t{128} * 1024;
+
 std::string ReadMapFile(const std::wstring& path)
 {
     const UniqueHandle file = OpenFileHandle(path, GENERIC_READ, kShareReadWrite, OPEN_EXISTING);
     std::uint64_t size = 0;
+    ThrowUnless(file && QueryFileSize(file.Get(), &size), CP_E_OPEN, L"Opening lang map file");
+    ThrowIfTooLargeToRead(size, kMaxMapFileSize, L"OCR language map", path);
+    // One byte more tells a file that grew meanwhile.
     std::string text;
-    ThrowUnless(file && QueryFileSize(file.Get(), &size) && size <= kMaxWholeFileSize &&
-                    ReadUpTo(file.Get(), static_cast<DWORD>(size), &text) && text.size() == size,
-                CP_E_OPEN, L"Opening lang map file");
+    ThrowUnless(ReadUpTo(file.Get(), static_cast<DWORD>(kMaxMapFileSize + 1), &text), CP_E_OPEN,
+                L"Opening lang map file");
+    ThrowIfTooLargeToRead(text.size(), kMaxMapFileSize, L"OCR language map", path);
     return text;
 }
 

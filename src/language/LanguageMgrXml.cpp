@@ -40,23 +40,9 @@ HRESULT CLanguageMgr::LoadFromFile(const std::wstring& path)
         std::shared_ptr<INTERNAL_IFC::IFileStream> file;
         ThrowIfFailed(OpenFileStreamForRead(path, /*resolveShortcut=*/TRUE, &file), L"Opening xml file");
         // The main configuration may name any file, and this is read while the process's loader waits.
-        const auto refuseLargerThan = [&](std::uint64_t size) {
-            if (size > kMaxConfigFileSize) {
-                ThrowUserError(HRESULT_FROM_WIN32(ERROR_FILE_TOO_LARGE),
-                               L"Invalid language file size - load aborted. File:" + path + L" Size:" +
-                                   std::to_wstring(size));
-            }
-        };
-        std::uint64_t size = 0;
-        ThrowIfFailed(GetStreamSize(file.get(), &size), L"Getting xml file size");
-        refuseLargerThan(size);
-        // The file may grow meanwhile: one byte beyond the limit tells.
         std::string xml;
-        ThrowIfFailed(ReadStreamUpTo(file.get(), kMaxConfigFileSize + 1, xml), L"Reading Xml file");
-        if (xml.size() > kMaxConfigFileSize) {
-            GetStreamSize(file.get(), &size);
-            refuseLargerThan(std::max<std::uint64_t>(size, xml.size()));
-        }
+        ThrowIfFailed(ReadStreamWithin(file.get(), kMaxConfigFileSize, L"language file", path, xml),
+                      L"Reading Xml file");
         ThrowIfFailed(LoadXml(xml), L"Loading language xml");
     });
 }

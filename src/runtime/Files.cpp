@@ -1,5 +1,7 @@
 #include "runtime/Files.h"
 
+#include "runtime/Errors.h"
+
 UniqueHandle OpenFileHandle(const std::wstring& path, DWORD access, DWORD share, DWORD disposition,
                             DWORD attributes, SECURITY_ATTRIBUTES* security)
 {
@@ -79,4 +81,14 @@ int FindFiles(const std::wstring& pattern, FoundFiles* out,
         }
     }
     return count;
+}
+
+void ThrowIfTooLargeToRead(std::uint64_t size, std::uint64_t limit, const wchar_t* kind,
+                           const std::wstring& path)
+{
+    if (size > limit) {
+        ThrowUserError(HRESULT_FROM_WIN32(ERROR_FILE_TOO_LARGE), L"Invalid " + std::wstring(kind) +
+                                                                     L" size - load aborted. File:" + path +
+                                                                     L" Size:" + std::to_wstring(size));
+    }
 }

@@ -22,6 +22,12 @@ inline constexpr std::uint64_t kMaxWholeFileSize = 0x1F400000;
 /// larger is saved.
 inline constexpr std::uint64_t kMaxConfigFileSize = 0x9FFFFF;
 
+/// Throws HRESULT_FROM_WIN32(ERROR_FILE_TOO_LARGE), as a user error that names the kind of file, its path and
+/// its size, when a file that is read whole is larger than what its kind may hold. A reader reads one byte
+/// beyond `limit`, so that a file that grew meanwhile shows too.
+void ThrowIfTooLargeToRead(std::uint64_t size, std::uint64_t limit, const wchar_t* kind,
+                           const std::wstring& path);
+
 /// CreateFileW; the owner is empty after a failure.
 UniqueHandle OpenFileHandle(const std::wstring& path, DWORD access, DWORD share, DWORD disposition,
                             DWORD attributes = FILE_ATTRIBUTE_NORMAL,

@@ -26,6 +26,9 @@ using tinyxml2::XMLElement;
 namespace {
 
 constexpr wchar_t kLoadingPreset[] = L"Loading preset";
+// A catalogue holds a few dozen presets of about 150 bytes each: this is room for some 1,700 of them, and
+// keeps what the parse and the presets take below 10 MB however the file is filled.
+constexpr std::size_t kMaxPresetFileSize = std::size_t{256} * 1024;
 
 class CFilenamePreset final : public IFilenamePreset {
 public:
@@ -65,7 +68,8 @@ std::string ReadPresetFile(const std::wstring& path)
     std::shared_ptr<INTERNAL_IFC::IFileStream> file;
     ThrowIfFailed(OpenFileStreamForRead(path, /*resolveShortcut=*/TRUE, &file), L"Opening preset file");
     std::string xml;
-    ThrowIfFailed(ReadStreamToString(file.get(), xml), L"Reading preset XML");
+    ThrowIfFailed(ReadStreamWithin(file.get(), kMaxPresetFileSize, L"preset file", path, xml),
+                  L"Reading preset XML");
     return xml;
 }
 

@@ -321,3 +321,20 @@ HRESULT ReadStreamUpTo(IFileStream* stream, std::size_t limit, std::string& out)
         out = std::move(bytes);
     });
 }
+
+HRESULT ReadStreamWithin(IFileStream* stream, std::size_t limit, const wchar_t* kind,
+                         const std::wstring& path, std::string& out)
+{
+    return CatchAndReport([&] {
+        std::uint64_t size = 0;
+        ThrowIfFailed(GetStreamSize(stream, &size), L"Getting stream size");
+        ThrowIfTooLargeToRead(size, limit, kind, path);
+        std::string bytes;
+        ThrowIfFailed(ReadStreamUpTo(stream, limit + 1, bytes), L"Reading stream into string");
+        if (bytes.size() > limit) {
+            GetStreamSize(stream, &size);
+            ThrowIfTooLargeToRead(std::max<std::uint64_t>(size, bytes.size()), limit, kind, path);
+        }
+        out = std::move(bytes);
+    });
+}

@@ -63,3 +63,8 @@ HRESULT ReadStreamToString(INTERNAL_IFC::IFileStream* stream, std::string& out);
 /// Reads from the start to the end of the file, but no more than `limit` bytes, however the file changes
 /// meanwhile. `out` holds what was read.
 HRESULT ReadStreamUpTo(INTERNAL_IFC::IFileStream* stream, std::size_t limit, std::string& out);
+
+/// Reads the whole file, which may hold at most `limit` bytes. A larger one, or one that grows beyond that
+/// meanwhile, is refused as ThrowIfTooLargeToRead says, as a `kind` at `path`, and `out` is left as it was.
+HRESULT ReadStreamWithin(INTERNAL_IFC::IFileStream* stream, std::size_t limit, const wchar_t* kind,
+                         const std::wstring& path, std::string& out);

@@ -110,4 +110,29 @@ TEST_F(OCRLangMap, ShowsAndLogsABadMapAndKeepsTheOldOne)
     }
 }
 
+// Each entry costs a look into the training-data folder: a map larger than any installation's is not read.
+TEST_F(OCRLangMap, AMapLargerThanAnyInstallationsIsRefusedUnread)
+{
+    constexpr std::size_t kLimit = std::size_t{128} * 1024;
+    const std::string start = "<tessdata><lang code='x'/>";
+    const std::string end = "</tessdata>";
+    WriteBytes(m_mapFile, start + std::string(kLimit - start.size() - end.size(), ' ') + end);
+    ASSERT_EQ(CONFIGLIB::LoadOCRLangMap(&m_map), S_OK);
+    const auto before = m_map;
+    std::vector<std::shared_ptr<IOCRLangEntry>> entries;
+    ASSERT_EQ(m_map->GetEntries(&entries), S_OK);
+    EXPECT_EQ(entries.size(), 1U);
+
+    WriteBytes(m_mapFile, start + std::string(kLimit + 1 - start.size() - end.size(), ' ') + end);
+    const CapturedLog log;
+    const std::wstring shown = DismissMessageBox(
+        [&] { EXPECT_EQ(CONFIGLIB::LoadOCRLangMap(&m_map), HRESULT_FROM_WIN32(ERROR_FILE_TOO_LARGE)); });
+    const std::wstring refusal =
+        L"Invalid OCR language map size - load aborted. File:" + m_mapFile + L" Size:131073";
+    EXPECT_THAT(shown, testing::HasSubstr(refusal));
+    EXPECT_THAT(log.Lines(),
+                testing::ElementsAre(testing::HasSubstr(refusal), testing::HasSubstr(L"Loading map file")));
+    EXPECT_EQ(m_map, before);
+}
+
 } // namespace

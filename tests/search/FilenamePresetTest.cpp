@@ -111,4 +111,22 @@ TEST_F(FilenamePresets, DamageAtAnyByteLoadsOrIsReported)
     }
 }
 
+TEST_F(FilenamePresets, ACatalogueLargerThanAnyInstallationsIsRefusedUnread)
+{
+    constexpr std::size_t kLimit = std::size_t{256} * 1024;
+    const std::string start = "<filenamepreset><preset><id>a</id></preset>";
+    const std::string end = "</filenamepreset>";
+    WriteBytes(path, start + std::string(kLimit - start.size() - end.size(), ' ') + end);
+    ASSERT_EQ(Create(), S_OK);
+    EXPECT_EQ(presets->GetCount(), 1);
+
+    WriteBytes(path, start + std::string(kLimit + 1 - start.size() - end.size(), ' ') + end);
+    log.Clear();
+    presets.reset();
+    EXPECT_EQ(Create(), HRESULT_FROM_WIN32(ERROR_FILE_TOO_LARGE));
+    EXPECT_EQ(presets, nullptr);
+    EXPECT_EQ(log.Count(L"Invalid preset file size - load aborted. File:" + path + L" Size:262145"), 1);
+    EXPECT_EQ(log.Count(L"Reading preset XML"), 1);
+}
+
 } // namespace
