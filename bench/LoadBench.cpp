@@ -31,14 +31,20 @@ void TimeLoading(benchmark::State& state, const std::wstring& source)
     }
 }
 
-// It reads the master and the main configuration, and a language of a thousand texts.
-void LoadShipped(benchmark::State& state)
+// A language of a thousand texts.
+std::string UsualLanguage()
 {
     std::string language = R"(<translation><string id="2">)";
     for (int id = 1; id <= 1000; ++id) {
         language += R"(<res id=")" + std::to_string(id) + R"(" text="A text of about the usual length"/>)";
     }
-    WriteBytes(InSandbox(L"loaded\\config\\lang-en.xml"), language + "</string></translation>");
+    return language + "</string></translation>";
+}
+
+// It reads the master and the main configuration, and the usual language.
+void LoadShipped(benchmark::State& state)
+{
+    WriteBytes(InSandbox(L"loaded\\config\\lang-en.xml"), UsualLanguage());
     TimeLoading(state, ShippedDll());
 }
 
@@ -97,12 +103,21 @@ std::string WithBadInterpreterEntries(const std::string& clean)
     return xml;
 }
 
-// The median of the differences between loads with each file, each pair timed one right after the other. The
-// application log that the bad file fills is emptied after each load, so that it does not fill the disk.
-double SecondsBeyondACleanLoad()
+// What a load reads beside the master configuration.
+struct LoadedFiles {
+    std::string main;
+    std::string language;
+};
+
+// The median of the differences between loads with the clean files and with the worst, each pair timed one
+// right after the other. The application log that the worst files fill is emptied after each load, so that it
+// does not fill the disk.
+double SecondsBeyondACleanLoad(const std::wstring& folder, LoadedFiles (*worst)(const std::string& cleanMain))
 {
     constexpr int kPairs = 5;
-    const std::wstring path = CopyFileTo(ShippedDll(), InSandbox(L"bad entries\\fennick.dll"));
+    const std::wstring path = CopyFileTo(ShippedDll(), InSandbox(folder + L"\\fennick.dll"));
+    const std::wstring languageFile = InSandbox(folder + L"\\config\\lang-en.xml");
+    WriteBytes(languageFile, UsualLanguage());
     std::wstring mainFile;
     std::wstring logFolder;
     {
@@ -116,38 +131,93 @@ double SecondsBeyondACleanLoad()
         Require(load(&config) == S_OK && logs(&logFolder) == S_OK, "finding the files");
         mainFile = config->GetPath();
     }
-    const std::string clean = ReadBytes(mainFile);
-    const std::string bad = WithBadInterpreterEntries(clean);
+    const LoadedFiles clean{ReadBytes(mainFile), UsualLanguage()};
+    const LoadedFiles bad = worst(clean.main);
+    Require(bad.main.size() <= kMaxConfigFileSize && bad.language.size() <= kMaxConfigFileSize,
+            "keeping the files within their limit");
 
     std::vector<double> differences;
     for (int pair = 0; pair < kPairs; ++pair) {
-        WriteBytes(mainFile, clean);
+        WriteBytes(mainFile, clean.main);
+        WriteBytes(languageFile, clean.language);
         const double cleanSeconds = SecondsToLoad(path);
-        WriteBytes(mainFile, bad);
+        WriteBytes(mainFile, bad.main);
+        WriteBytes(languageFile, bad.language);
         const double badSeconds = SecondsToLoad(path);
         std::filesystem::remove_all(logFolder);
         differences.push_back(badSeconds - cleanSeconds);
     }
-    WriteBytes(mainFile, clean);
+    WriteBytes(mainFile, clean.main);
+    WriteBytes(languageFile, clean.language);
     std::ranges::sort(differences);
     return differences[differences.size() / 2];
+}
+
+// As many sections of one item as the largest main file holds, each a section of its own.
+std::string MainOfTinySections()
+{
+    const std::string end = "</cfg>";
+    std::string xml = R"(<cfg ver="2">)";
+    for (int i = 0; xml.size() + end.size() + 48 <= kMaxConfigFileSize; ++i) {
+        xml += R"(<section name="s)" + std::to_string(i) + R"("><a n="1"/></section>)";
+    }
+    return xml + end;
+}
+
+// As many texts as the largest language file holds, each a reference to a resource of its own.
+std::string LanguageOfReferences()
+{
+    const std::string end = "</string></translation>";
+    std::string xml = "<translation><string id='2'>";
+    for (int i = 1; xml.size() + end.size() + 48 <= kMaxConfigFileSize; ++i) {
+        xml += "<res id='" + std::to_string(i) + "' refid='" + std::to_string(1000 + i) + ":1'/>";
+    }
+    return xml + end;
+}
+
+LoadedFiles WithBadEntries(const std::string& cleanMain)
+{
+    return {WithBadInterpreterEntries(cleanMain), UsualLanguage()};
+}
+
+LoadedFiles WithTinySectionsAndReferences(const std::string& /*cleanMain*/)
+{
+    return {MainOfTinySections(), LanguageOfReferences()};
+}
+
+LoadedFiles WithTinySectionsAndEquivalenceSets(const std::string& /*cleanMain*/)
+{
+    constexpr int kSets = 16;
+    return {MainOfTinySections(), LanguageOfEquivalenceSets(kSets)};
+}
+
+double SecondsWithBadEntries()
+{
+    return SecondsBeyondACleanLoad(L"bad entries", WithBadEntries);
+}
+
+double SecondsWithTinySectionsAndReferences()
+{
+    return SecondsBeyondACleanLoad(L"references", WithTinySectionsAndReferences);
+}
+
+double SecondsWithTinySectionsAndEquivalenceSets()
+{
+    return SecondsBeyondACleanLoad(L"equivalence sets", WithTinySectionsAndEquivalenceSets);
 }
 
 const TimeRatio kLoading({"loading and unloading the DLL", LoadShipped},
                          {"the same for an empty DLL", LoadEmpty}, 10);
 const Figure kSize("the stripped DLL", "megabytes", 2, SizeInMegabytes);
 const Figure kBadEntries("loading, largest main file of bad interpreter entries",
-                         "seconds beyond a clean one", 1, SecondsBeyondACleanLoad);
+                         "seconds beyond a clean one", 1, SecondsWithBadEntries);
+const Figure kBothLargest("loading, largest main file of sections, language of references",
+                          "seconds beyond a clean one", 1, SecondsWithTinySectionsAndReferences);
+const Figure kBothLargestWithSets("loading, largest main file of sections, 16 sets of equivalents",
+                                  "seconds beyond a clean one", 1, SecondsWithTinySectionsAndEquivalenceSets);
 
 // Documents whose patterns cost much or little, through LoadXml and as the language file at LoadLibrary; each
 // says once how much of it loaded.
-double MillisecondsOf(const std::function<void()>& work)
-{
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-}
-
 int LoadedOf(RES::ILanguageMgr& language, bool lists)
 {
     int loaded = 0;
