@@ -218,37 +218,89 @@ const Figure kBothLargestWithSets("loading, largest main file of sections, 16 se
 
 // Documents whose patterns cost much or little, through LoadXml and as the language file at LoadLibrary; each
 // says once how much of it loaded.
-int LoadedOf(RES::ILanguageMgr& language, bool lists)
+// The documents, and how much of each loaded.
+enum class Costly { Sets, Lists, Dots, DotsAsText, LookBehinds, LookBehindsAsText, Mix, MixAsText };
+
+constexpr int kDots = 385'000;
+constexpr int kLookBehinds = 30;
+
+struct CostlyShape {
+    int lookBehinds;
+    int dots;
+    bool asText;
+};
+
+CostlyShape ShapeOf(Costly which)
 {
-    int loaded = 0;
-    while (loaded < (lists ? 130 : 77) && (lists ? language.GetStringById(loaded + 1)
-                                                 : language.GetString(loaded + 1, 1, -99))[0] != L'\0') {
-        ++loaded;
+    switch (which) {
+    case Costly::Dots:
+    case Costly::DotsAsText:
+        return {0, kDots, which == Costly::DotsAsText};
+    case Costly::LookBehinds:
+    case Costly::LookBehindsAsText:
+        return {kLookBehinds, 0, which == Costly::LookBehindsAsText};
+    default:
+        return {kLookBehinds / 2, kDots / 2, which == Costly::MixAsText};
     }
-    return loaded;
 }
 
-template <bool Lists>
+std::string DocumentOf(Costly which)
+{
+    if (which == Costly::Sets || which == Costly::Lists) {
+        return which == Costly::Lists ? LanguageOfWordLists() : LanguageOfEquivalenceSets();
+    }
+    const CostlyShape shape = ShapeOf(which);
+    return LanguageOfCheapPatterns(shape.lookBehinds, shape.dots, shape.asText);
+}
+
+std::string LoadedOf(RES::ILanguageMgr& language, Costly which)
+{
+    const auto count = [](int most, const std::function<bool(int)>& has) {
+        int loaded = 0;
+        while (loaded < most && has(loaded + 1)) {
+            ++loaded;
+        }
+        return loaded;
+    };
+    if (which == Costly::Sets || which == Costly::Lists) {
+        const bool lists = which == Costly::Lists;
+        const int most = lists ? 130 : 77;
+        const int loaded = count(most, [&](int id) {
+            return (lists ? language.GetStringById(id) : language.GetString(id, 1, -99))[0] != L'\0';
+        });
+        return std::to_string(loaded) + " of " + std::to_string(most);
+    }
+    const CostlyShape shape = ShapeOf(which);
+    const int lookBehinds =
+        count(shape.lookBehinds, [&](int id) { return language.GetString(id, 1, -99)[0] != L'\0'; });
+    int dots = 0;
+    for (int dialog = 0; dialog < 4; ++dialog) {
+        dots += count(shape.dots, [&](int id) { return language.GetString(1000 + dialog, id, -99)[0] != L'\0'; });
+    }
+    return std::to_string(lookBehinds) + " of " + std::to_string(shape.lookBehinds) + " look-behinds, " +
+           std::to_string(dots) + " of " + std::to_string(shape.dots) + " dots";
+}
+
+template <Costly Which>
 double LoadXmlOf()
 {
-    static const std::string document = Lists ? LanguageOfWordLists() : LanguageOfEquivalenceSets();
+    static const std::string document = DocumentOf(Which);
     static bool told = false;
     CLanguageMgr language;
     const double milliseconds = MillisecondsOf([&] { language.LoadXml(document); });
     if (!std::exchange(told, true)) {
-        std::printf("(LoadXml of %.1f MB: %d of %d loaded)\n", static_cast<double>(document.size()) / 1e6,
-                    LoadedOf(language, Lists), Lists ? 130 : 77);
+        std::printf("(LoadXml of %.1f MB: %s loaded)\n", static_cast<double>(document.size()) / 1e6,
+                    LoadedOf(language, Which).c_str());
     }
     return milliseconds;
 }
 
-template <bool Lists>
+template <Costly Which>
 double LoadLibraryWith()
 {
     static const std::wstring path = [] {
-        const std::wstring folder = Lists ? L"lists\\" : L"sets\\";
-        WriteBytes(InSandbox(folder + L"config\\lang-en.xml"),
-                   Lists ? LanguageOfWordLists() : LanguageOfEquivalenceSets());
+        const std::wstring folder = L"costly" + std::to_wstring(static_cast<int>(Which)) + L"\\";
+        WriteBytes(InSandbox(folder + L"config\\lang-en.xml"), DocumentOf(Which));
         return CopyFileTo(ShippedDll(), InSandbox(folder + L"fennick.dll"));
     }();
     static bool told = false;
@@ -259,15 +311,24 @@ double LoadLibraryWith()
         std::shared_ptr<RES::ILanguageMgr> language;
         reinterpret_cast<decltype(&CONFIGLIB::GetLanguageMgr)>(FindExport("GetLanguageMgr", library.Get()))(
             &language);
-        std::printf("(LoadLibrary: %d of %d loaded)\n", language ? LoadedOf(*language, Lists) : -1,
-                    Lists ? 130 : 77);
+        std::printf("(LoadLibrary: %s loaded)\n", language ? LoadedOf(*language, Which).c_str() : "none");
     }
     return milliseconds;
 }
 
-const Moment kEquivalenceSetsXml("LoadXml, 77 sets of 19,000 equivalents", LoadXmlOf<false>);
-const Moment kWordListsXml("LoadXml, 130 lists of 300 words", LoadXmlOf<true>);
-const Moment kEquivalenceSetsLoad("LoadLibrary, 77 sets of 19,000 equivalents", LoadLibraryWith<false>);
-const Moment kWordListsLoad("LoadLibrary, 130 lists of 300 words", LoadLibraryWith<true>);
+const Moment kEquivalenceSetsXml("LoadXml, 77 sets of 19,000 equivalents", LoadXmlOf<Costly::Sets>);
+const Moment kWordListsXml("LoadXml, 130 lists of 300 words", LoadXmlOf<Costly::Lists>);
+const Moment kEquivalenceSetsLoad("LoadLibrary, 77 sets of 19,000 equivalents", LoadLibraryWith<Costly::Sets>);
+const Moment kWordListsLoad("LoadLibrary, 130 lists of 300 words", LoadLibraryWith<Costly::Lists>);
+const Moment kDotsXml("LoadXml, 385,000 patterns .", LoadXmlOf<Costly::Dots>);
+const Moment kDotTextsXml("LoadXml, 385,000 texts .", LoadXmlOf<Costly::DotsAsText>);
+const Moment kDotsLoad("LoadLibrary, 385,000 patterns .", LoadLibraryWith<Costly::Dots>);
+const Moment kDotTextsLoad("LoadLibrary, 385,000 texts .", LoadLibraryWith<Costly::DotsAsText>);
+const Moment kLookBehindsXml("LoadXml, 30 look-behinds of 49,990 \\W", LoadXmlOf<Costly::LookBehinds>);
+const Moment kLookBehindTextsXml("LoadXml, 30 look-behinds as texts", LoadXmlOf<Costly::LookBehindsAsText>);
+const Moment kLookBehindsLoad("LoadLibrary, 30 look-behinds of 49,990 \\W", LoadLibraryWith<Costly::LookBehinds>);
+const Moment kLookBehindTextsLoad("LoadLibrary, 30 look-behinds as texts", LoadLibraryWith<Costly::LookBehindsAsText>);
+const Moment kMixLoad("LoadLibrary, 15 look-behinds and 192,500 .", LoadLibraryWith<Costly::Mix>);
+const Moment kMixTextsLoad("LoadLibrary, 15 look-behinds and 192,500 as texts", LoadLibraryWith<Costly::MixAsText>);
 
 } // namespace

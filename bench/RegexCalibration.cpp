@@ -6,11 +6,13 @@
 #include "language/RegexCompiler.h"
 #include "language/RegexCost.h"
 #include "language/RegexMachine.h"
+#include "support/OrdinaryPatterns.h"
 
 #include <windows.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -167,9 +169,20 @@ void Row(const char* family, int size, const std::wstring& pattern)
         }
     });
     const std::size_t guardedStack = StackBytes([&] { CompileRegex(pattern, /*caseSensitive=*/false); });
-    std::printf("| %-44s | %6d | %10.3f | %10s | %7zu | %7s | %9.3f | %7zu | %-9s %s\n", family, size,
+    // What a document is charged for it, where it is accepted.
+    std::string chargedMs = "-";
+    try {
+        CRegexBudget budget;
+        const double whole = budget.LeftNanoseconds();
+        CompileRegex(pattern, /*caseSensitive=*/false, &budget);
+        char text[32];
+        std::snprintf(text, sizeof text, "%.3f", (whole - budget.LeftNanoseconds()) / 1e6);
+        chargedMs = text;
+    } catch (const boost::regex_error&) {
+    }
+    std::printf("| %-44s | %6d | %10.3f | %10s | %7zu | %7s | %9.3f | %9s | %7zu | %-9s %s\n", family, size,
                 estimate.ms, boostMs.c_str(), estimate.stackBytes / 1024, boostStack.c_str(), guardedMs,
-                guardedStack / 1024, verdict, estimate.note);
+                chargedMs.c_str(), guardedStack / 1024, verdict, estimate.note);
 }
 
 struct Family {
@@ -181,11 +194,12 @@ struct Family {
 void Header(const char* title)
 {
     std::printf("\n%s\n\n", title);
-    std::printf("| %-44s | %6s | %10s | %10s | %7s | %7s | %9s | %7s | verdict\n", "pattern", "size",
-                "estimate ms", "Boost ms", "est. KB", "stack KB", "guarded ms", "its KB");
-    std::printf("|%s|%s|%s|%s|%s|%s|%s|%s|---\n", std::string(46, '-').c_str(), std::string(8, '-').c_str(),
-                std::string(12, '-').c_str(), std::string(12, '-').c_str(), std::string(9, '-').c_str(),
-                std::string(9, '-').c_str(), std::string(11, '-').c_str(), std::string(9, '-').c_str());
+    std::printf("| %-44s | %6s | %10s | %10s | %7s | %7s | %9s | %9s | %7s | verdict\n", "pattern", "size",
+                "estimate ms", "Boost ms", "est. KB", "stack KB", "guarded ms", "charged", "its KB");
+    std::printf("|%s|%s|%s|%s|%s|%s|%s|%s|%s|---\n", std::string(46, '-').c_str(),
+                std::string(8, '-').c_str(), std::string(12, '-').c_str(), std::string(12, '-').c_str(),
+                std::string(9, '-').c_str(), std::string(9, '-').c_str(), std::string(11, '-').c_str(),
+                std::string(11, '-').c_str(), std::string(9, '-').c_str());
 }
 
 // Only the rows whose name holds this text, when one is given.
@@ -313,6 +327,29 @@ void CostlyFamilies()
         {"\\b(?:word|...)\\b whole words",
          {100, 300, 1000},
          [](int n) { return L"\\b(?:" + Words(n) + L")\\b"; }},
+        {". alone, what every pattern costs", {1}, [](int n) { return Repeated(L".", n); }},
+        {"\\d\\W repeated", {1000, 10000, 24990}, [](int n) { return Repeated(L"\\d\\W", n); }},
+        {"\\h repeated", {10000, 49990}, [](int n) { return Repeated(L"\\h", n); }},
+        {"\\w repeated", {49990}, [](int n) { return Repeated(L"\\w", n); }},
+        {"\\p{L} repeated", {20000}, [](int n) { return Repeated(L"\\p{L}", n); }},
+        {"[[:alpha:]] repeated", {9000}, [](int n) { return Repeated(L"[[:alpha:]]", n); }},
+        {"[\\d\\w] repeated", {16000}, [](int n) { return Repeated(L"[\\d\\w]", n); }},
+        {"\\\u00e9 repeated", {10000, 49000}, [](int n) { return Repeated(L"\\\u00e9", n); }},
+        {"\\x{e9} repeated", {16000}, [](int n) { return Repeated(L"\\x{e9}", n); }},
+        {"\\t\\n\\e repeated", {16000}, [](int n) { return Repeated(L"\\t\\n\\e", n); }},
+        {"\\Qa\\E repeated", {20000}, [](int n) { return Repeated(L"\\Qa\\E", n); }},
+        {"(a)\\1... back-references", {30000}, [](int n) { return L"(a)" + Repeated(L"\\1", n); }},
+        {"(?<=\\S...) look-behind of class escapes", {10000, 49990},
+         [](int n) { return L"(?<=" + Repeated(L"\\S", n) + L")"; }},
+        {"(?<=\\D...) look-behind of class escapes", {49990},
+         [](int n) { return L"(?<=" + Repeated(L"\\D", n) + L")"; }},
+        {"(?<=\\W...) look-behind of class escapes", {49990},
+         [](int n) { return L"(?<=" + Repeated(L"\\W", n) + L")"; }},
+        {".... wild cards", {99990}, [](int n) { return Repeated(L".", n); }},
+        {"(?<=....) look-behind of wild cards", {49990, 99990},
+         [](int n) { return L"(?<=" + Repeated(L".", n) + L")"; }},
+        {"(?=a) repeated", {10000, 16000}, [](int n) { return Repeated(L"(?=a)", n); }},
+        {"() repeated", {10000, 49990}, [](int n) { return Repeated(L"()", n); }},
         {"a pattern of plain letters",
          {10000, 30000, 100000, 100001},
          [](int n) { return std::wstring(static_cast<std::size_t>(n), L'a'); }},
@@ -325,52 +362,52 @@ void CostlyFamilies()
     }
 }
 
-void OrdinaryPatterns()
+std::wstring Wide(const std::string& utf8)
 {
-    const std::wstring patterns[] = {
-        LR"([[(]\s*(\d+)\s*[])])",
-        LR"(^[[{]\s*(\w+)\s*[]}]\s*=\s*(.*)$)",
-        LR"((?x) \b [A-Z] \w* \b)",
-        LR"((?x) ^ (\d{4}) - (\d{2}) - (\d{2}) $  # ISO date)",
-        LR"(\Q(?x)\E[a-z]+)",
-        Repeated(LR"((?:\s*,\s*[A-Za-z]+)?)", 40),
-        Repeated(LR"((?:[,;]\s*\w+)?)", 20),
-        L"^\\s*(?:" + Words(500) + L")(?:[-,;]\\s*(?:" + Words(500) + L"))*$",
-        L"^(a|b|c|d)(e|f|g|h)(i|j|k|l)(m|n|o|p)(q|r|s|t)(u|v|w|x)(y|z|0|1)?$",
-        Words(170, L"\\b", L"\\b"),
-        L"(?:(?:" + Words(200) + L")\\s*)+",
-        Repeated(L"(?:one|two|three|four)?", 40) + Repeated(L"(a|b)*", 60),
-        LR"((\d{1,2})[./-](\d{1,2})[./-](\d{2,4}|\d{2}))",
-        LR"(^[[:alpha:]][[:alnum:]_ -]{0,250}$|^colou?r(?:s|ed)?\b)",
-        LR"((?<=USD|EUR)\d+(?:[.,]\d\d)?(?=\s|$))",
-        L"(?:" + Repeated(L"(a|)", 100) + L")*",
-        LR"((?i:straße)|(?-i)[^\]\[(){}|]+)",
-        L"a*" + Repeated(L"(b*|c?|\\R*)", 60),
-        Words(200, L"<", L">"),
-        Words(400, L"", L"$"),
-        Words(400, L"\\<", L"\\>"),
-        L"(?<=" + Words(200) + L")x",
-        LR"(^(?<year>\d{4})-(?<month>\d\d)-(?<day>\d\d)$)",
-        LR"((?<paren>\((?:[^()]++|(?&paren))*\)))",
-        LR"(^(?:(?:25[0-5]|2[0-4]\d|1?\d?\d)\.){3}(?:25[0-5]|2[0-4]\d|1?\d?\d)$)",
-        LR"(^[\w.+-]+@[\w-]+(?:\.[\w-]+)+$)",
-        LR"(^(?(?=\d)\d{3}-\d{4}|[A-Z]{3})$)",
-        LR"([[:<:]]word[[:>:]]|[[=e=]]|[[.hyphen.]])",
-        LR"((?#a comment)colou?r)",
-        LR"(\b(?:https?|ftp)://[^\s/$.?#].[^\s]*\b)",
-    };
+    std::wstring wide(utf8.size(), L'\0');
+    wide.resize(static_cast<std::size_t>(MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()),
+                                                             wide.data(), static_cast<int>(wide.size()))));
+    return wide;
+}
+
+std::vector<std::wstring> Ordinary()
+{
+    std::vector<std::wstring> patterns;
+    for (const std::string& pattern : OrdinaryPatterns()) {
+        patterns.push_back(Wide(pattern));
+    }
+    return patterns;
+}
+
+void OrdinaryRows()
+{
     if (!Chosen("ordinary")) {
         return;
     }
     Header("Ordinary patterns");
-    for (std::size_t i = 0; i < std::size(patterns); ++i) {
+    const std::vector<std::wstring> patterns = Ordinary();
+    for (std::size_t i = 0; i < patterns.size(); ++i) {
         Row(("#" + std::to_string(i + 1)).c_str(), static_cast<int>(patterns[i].size()), patterns[i]);
     }
 }
 
+double ThreadTimeNs()
+{
+    FILETIME created;
+    FILETIME exited;
+    FILETIME kernel;
+    FILETIME user;
+    GetThreadTimes(GetCurrentThread(), &created, &exited, &kernel, &user);
+    const auto ticks = [](const FILETIME& time) {
+        return static_cast<double>(std::uint64_t{time.dwHighDateTime} << 32 | time.dwLowDateTime);
+    };
+    return (ticks(kernel) + ticks(user)) * 100;
+}
+
 // The patterns of one document, compiled against one budget as a document's are, until it is spent: how many
 // compiled, what they were charged (the guard's estimate of Boost and of its own reading) and how long it
-// took.
+// took. Where the document loads whole, also how many times slower a thread would have to be for the clock to
+// stop it: at each pattern, its rule against the processor time taken so far times that factor.
 void Document(const char* what, const std::vector<std::wstring>& patterns)
 {
     if (!Chosen("documents") && !Chosen(what)) {
@@ -381,7 +418,9 @@ void Document(const char* what, const std::vector<std::wstring>& patterns)
     const double whole = budget.LeftNanoseconds();
     double left = whole;
     bool byClock = false;
+    double slowest = 1e9;
     const double start = NowMs();
+    const double threadStart = ThreadTimeNs();
     try {
         for (; compiled < patterns.size(); ++compiled) {
             CompileRegex(patterns[compiled], /*caseSensitive=*/false, &budget);
@@ -389,12 +428,21 @@ void Document(const char* what, const std::vector<std::wstring>& patterns)
             const double now = budget.LeftNanoseconds();
             byClock = now <= 0;
             left = byClock ? left : now;
+            // The thread's time is read only where the clock would read it, as each read takes long.
+            const double charged = whole - left;
+            if (charged >= whole / 3) {
+                const double taken = ThreadTimeNs() - threadStart;
+                slowest = taken > 0 ? std::min(slowest, std::max(800e6, 2 * charged) / taken) : slowest;
+            }
         }
     } catch (const boost::regex_error&) {
     }
-    std::printf("%-60s %4zu of %4zu compiled, charged %7.1f ms, %7.1f ms in all%s\n", what, compiled,
-                patterns.size(), (whole - left) / 1e6, NowMs() - start,
-                byClock ? ", stopped by the clock" : "");
+    std::printf("%-60s %6zu of %6zu compiled, charged %7.1f ms, %7.1f ms in all%s", what, compiled,
+                patterns.size(), (whole - left) / 1e6, NowMs() - start, byClock ? ", stopped by the clock" : "");
+    if (compiled == patterns.size() && slowest < 1e9) {
+        std::printf(", the clock stops it only on a thread %.1f times slower", slowest);
+    }
+    std::printf("\n");
 }
 
 void Documents()
@@ -420,6 +468,19 @@ void Documents()
         lists.push_back(L"\\b(?:" + words + L")\\b");
     }
     Document("130 lists of 300 whole words", lists);
+    for (int id = 131; id <= 170; ++id) {
+        std::wstring words;
+        for (int word = 0; word < 300; ++word) {
+            words += (word ? L"|term" : L"term") + std::to_wstring(id * 1000 + word);
+        }
+        lists.push_back(L"\\b(?:" + words + L")\\b");
+    }
+    std::vector<std::wstring> translation = Ordinary();
+    translation.insert(translation.end(), lists.begin(), lists.end());
+    Document("the 60 ordinary patterns and 170 lists of 300 whole words", translation);
+    Document("385,000 patterns .", std::vector<std::wstring>(385'000, L"."));
+    Document("30 look-behinds of 49,990 \\W",
+             std::vector<std::wstring>(30, L"(?<=" + Repeated(L"\\W", 49'990) + L")"));
 }
 
 } // namespace
@@ -429,7 +490,7 @@ int main(int argc, char** argv)
     g_only = argc > 1 ? argv[1] : "";
     try {
         CostlyFamilies();
-        OrdinaryPatterns();
+        OrdinaryRows();
         Documents();
     } catch (const std::exception& error) {
         std::fprintf(stderr, "%s\n", error.what());
