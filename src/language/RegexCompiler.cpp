@@ -18,6 +18,9 @@ namespace {
 // Bounds what reading a pattern makes before anything can be estimated: up to 180 bytes of states for each
 // character.
 constexpr std::size_t kMaxPatternLength = 100'000;
+// What every pattern costs whatever it holds: two sets of traits and two machines made and let go of, the
+// compiled pattern kept, and the loader's own work on the entry beyond what a text costs it.
+constexpr double kPerPatternNs = 3000;
 // A document's patterns together, estimated as they compile on the machine that the prices were measured on,
 // and the guard's own reading of each.
 constexpr double kMaxDocumentNs = 600e6;
@@ -30,6 +33,10 @@ constexpr double kMaxDocumentNs = 600e6;
 constexpr double kMaxDocumentMeasuredNs = 800e6;
 constexpr double kLeastEstimateThatTheClockStopsNs = kMaxDocumentNs / 3;
 constexpr double kMeasuredOverEstimateThatStops = 2;
+// Reading the thread's time takes longer under Wine than many a pattern costs: past the first reads, it is read
+// once the estimates grew by this much since the last read, or after this many patterns.
+constexpr double kEstimateBetweenReadsNs = 1e6;
+constexpr int kPatternsBetweenReads = 64;
 
 [[noreturn]] void ThrowTooComplex()
 {
@@ -61,12 +68,15 @@ double CRegexBudget::LeftNanoseconds()
 {
     if (m_startNs < 0) {
         m_startNs = ThreadTimeNs();
-    } else if (m_estimatedNs >= kLeastEstimateThatTheClockStopsNs &&
-               ThreadTimeNs() - m_startNs >
-                   std::max(kMaxDocumentMeasuredNs, kMeasuredOverEstimateThatStops * m_estimatedNs)) {
-        return 0;
+    } else if (m_estimatedNs >= kLeastEstimateThatTheClockStopsNs && !m_stoppedByClock &&
+               (m_estimatedNs - m_estimatedAtReadNs >= kEstimateBetweenReadsNs ||
+                ++m_patternsSinceRead >= kPatternsBetweenReads)) {
+        m_estimatedAtReadNs = m_estimatedNs;
+        m_patternsSinceRead = 0;
+        m_stoppedByClock = ThreadTimeNs() - m_startNs >
+                           std::max(kMaxDocumentMeasuredNs, kMeasuredOverEstimateThatStops * m_estimatedNs);
     }
-    return kMaxDocumentNs - m_estimatedNs;
+    return m_stoppedByClock ? 0 : kMaxDocumentNs - m_estimatedNs;
 }
 
 std::shared_ptr<boost::wregex> CompileRegex(std::wstring_view pattern, bool caseSensitive,
@@ -83,8 +93,8 @@ std::shared_ptr<boost::wregex> CompileRegex(std::wstring_view pattern, bool case
     const double limit = std::min(kMaxRegexNanoseconds, left);
     const RegexMachine machine = ReadRegexMachine(pattern, flags);
     const RegexCost cost = EstimateRegexCost(machine, limit, kMaxRegexStackBytes);
-    // The document pays for the guard's reading too, which costs what Boost's own does.
-    const double charged = cost.nanoseconds + machine.parseNanoseconds;
+    // The document pays for the guard's own reading too.
+    const double charged = cost.nanoseconds + cost.guardNanoseconds + kPerPatternNs;
     if (cost.nanoseconds > limit || cost.stackBytes > kMaxRegexStackBytes || (budget && charged > left)) {
         ThrowTooComplex();
     }

@@ -20,13 +20,18 @@ public:
     CRegexBudget() = default;
 
     /// What the next pattern may be estimated at; nothing once the document must stop. The first call starts
-    /// the clock.
+    /// the clock; later ones read it once the estimates are substantial, and then again only once they grew
+    /// by a millisecond or after some tens of patterns.
     double LeftNanoseconds();
     void Spend(double estimatedNs) { m_estimatedNs += estimatedNs; }
 
 private:
     double m_estimatedNs = 0;
     double m_startNs = -1;
+    // What the estimates were when the thread's time was last read, and the patterns begun since.
+    double m_estimatedAtReadNs = 0;
+    int m_patternsSinceRead = 0;
+    bool m_stoppedByClock = false;
 };
 
 /// Compiles Perl syntax with the user's collation. Throws boost::regex_error for a pattern that is malformed,

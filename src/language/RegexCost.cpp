@@ -3,7 +3,6 @@
 #include "runtime/ScopeExit.h"
 
 #include <algorithm>
-#include <unordered_map>
 #include <utility>
 
 // Boost compiles in three steps. Parsing is linear in the pattern. The analysis then builds, for every
@@ -20,6 +19,11 @@ using Kind = RegexState::Kind;
 
 // Each state that a walk passes, and each that Boost scans for the target of a recursion.
 constexpr double kPerStateNs = 4;
+// Each set that the parser built, with its classes, characters and ranges.
+constexpr double kPerSetBuiltNs = 40;
+// The guard's own work: its copy of each state, and each state of its own measure of a look-behind.
+constexpr double kPerStateCopiedNs = 90;
+constexpr double kPerBackstepStateNs = 40;
 constexpr double kPerStateScannedNs = 1.4;
 // Each walk that starts, with its copy of the recursion marks when the pattern recurses.
 constexpr double kPerWalkNs = 50;
@@ -30,7 +34,7 @@ constexpr double kPerMapFillNs = 60;
 // ignored; a set may compare each with its single characters, the collation key of each with its ranges or
 // the primary key with its equivalence classes, and classify each.
 constexpr double kMapEntries = 256;
-constexpr double kPerFoldNs = 40;
+constexpr double kPerFoldNs = 24;
 constexpr double kPerCompareNs = 8;
 constexpr double kPerCollationKeyNs = 400;
 constexpr double kPerKeyCompareNs = 20;
@@ -56,10 +60,13 @@ public:
     {
         m_cost.stackBytes = m_machine.parseStackBytes;
         Charge(m_machine.parseNanoseconds + static_cast<double>(m_states.size()) * kPerStateNs);
+        m_cost.guardNanoseconds =
+            m_machine.parseNanoseconds + static_cast<double>(m_states.size()) * kPerStateCopiedNs;
         // The parser took the collation key of each end of a range, and the primary key of each equivalence
         // class.
         for (const RegexState& state : m_states) {
-            Charge(2 * (state.ranges + state.equivalents) * kPerCollationKeyNs);
+            Charge(2 * (state.ranges + state.equivalents) * kPerCollationKeyNs +
+                   (state.kind == Kind::Set ? kPerSetBuiltNs : 0));
         }
         if (m_machine.hasRecursions) {
             FindRecursionTargets();
@@ -354,30 +361,39 @@ private:
 
     Backward Backstep(int start)
     {
+        if (start < 0) {
+            return {};
+        }
+        if (m_backsteps.empty()) {
+            m_backsteps.resize(m_states.size());
+            m_backstepKnown.resize(m_states.size(), false);
+        }
+        const auto known = [&](int at) { return at >= 0 && m_backstepKnown[static_cast<std::size_t>(at)]; };
         std::vector<int> pending{start};
         while (!pending.empty() && !m_stopped) {
             const int at = pending.back();
-            if (m_backsteps.contains(at)) {
+            if (known(at)) {
                 pending.pop_back();
                 continue;
             }
-            // Boost passes at least each state that this does.
+            // Boost passes at least each state that this does, and this pays for its own pass.
             Charge(kPerStateNs);
+            m_cost.guardNanoseconds += kPerBackstepStateNs;
             const auto [first, second] = BackwardSteps(at);
-            const auto firstDone = first < 0 ? m_backsteps.end() : m_backsteps.find(first);
-            const auto secondDone = second < 0 ? m_backsteps.end() : m_backsteps.find(second);
-            if (first >= 0 && firstDone == m_backsteps.end()) {
+            if (first >= 0 && !known(first)) {
                 pending.push_back(first);
-            } else if (second >= 0 && secondDone == m_backsteps.end()) {
+            } else if (second >= 0 && !known(second)) {
                 pending.push_back(second);
             } else {
                 const Backward none{.states = 0, .levels = 0};
-                const Backward& one = first >= 0 ? firstDone->second : none;
-                const Backward& other = second >= 0 ? secondDone->second : none;
+                const Backward& one = first >= 0 ? m_backsteps[static_cast<std::size_t>(first)] : none;
+                const Backward& other = second >= 0 ? m_backsteps[static_cast<std::size_t>(second)] : none;
                 // Boost follows a jump or goes on within one level, and recurses into both branches.
-                m_backsteps[at] = {.states = 1 + one.states + other.states,
-                                   .levels = second >= 0 ? 1 + std::max(one.levels, other.levels)
-                                                         : std::max<std::size_t>(1, one.levels)};
+                m_backsteps[static_cast<std::size_t>(at)] = {
+                    .states = 1 + one.states + other.states,
+                    .levels = second >= 0 ? 1 + std::max(one.levels, other.levels)
+                                          : std::max<std::size_t>(1, one.levels)};
+                m_backstepKnown[static_cast<std::size_t>(at)] = true;
                 pending.pop_back();
             }
             // A walk that came back to where it is would never end in Boost.
@@ -385,7 +401,7 @@ private:
                 Charge(m_limitNs);
             }
         }
-        return m_backsteps[start];
+        return start >= 0 && known(start) ? m_backsteps[static_cast<std::size_t>(start)] : Backward{};
     }
 
     // Where Boost's walk goes from `at`: one state, both branches of an alternative, or none when it stops.
@@ -442,7 +458,9 @@ private:
     std::uint64_t m_enteredRepeats = 0;
     std::vector<unsigned char> m_recursions;
     std::vector<int> m_firstRecursionInto;
-    std::unordered_map<int, Backward> m_backsteps;
+    // What Boost's measure of a look-behind passes from each state on, once known.
+    std::vector<Backward> m_backsteps;
+    std::vector<bool> m_backstepKnown;
 };
 
 } // namespace

@@ -9,10 +9,12 @@
 
 namespace {
 
-// Reading the pattern, and the copy of the states that the parser makes.
+// Reading the pattern, and the copy of the states that the parser makes: each character that the parser reads,
+// and the one after a backslash, which it reads apart.
 constexpr double kPerCharacterNs = 60;
-// Boost keeps the names of groups sorted, moving each new one down into place. Each group may have a name.
-constexpr double kPerPairOfGroupsNs = 0.42;
+constexpr double kPerEscapedCharacterNs = 30;
+// Boost keeps the names of groups sorted, moving each new one down into place.
+constexpr double kPerPairOfNamesNs = 0.42;
 // A repeat of a group, or an alternative, is inserted before what it applies to, which moves all of that
 // along in memory.
 constexpr double kPerByteMovedNs = 0.1;
@@ -21,11 +23,20 @@ constexpr double kPerByteMovedNs = 0.1;
 // longer.
 constexpr double kPerCollationNameNs = 500;
 constexpr double kPerWideCollationNameNs = 900;
+// A class escape such as `\d`, or a class in a set, is looked up by name; a name that is not found is looked up
+// again in lower case, as is every other letter after a backslash. The parser tests some characters for their
+// class as well (a letter after a backslash, white space in free spacing).
+constexpr double kPerClassNameNs = 60;
+constexpr double kPerClassNameNotFoundNs = 60;
+constexpr double kPerClassTestNs = 15;
 
 class MachineReader : public boost::wregex::traits_type {
 public:
     // Boost makes its traits at the start of each compilation.
     MachineReader() : m_stackTop(static_cast<const char*>(__builtin_frame_address(0))) {}
+
+    // At most this many groups of the pattern have a name; none is sorted beyond them.
+    void NamesAtMost(std::size_t names) const { m_namesAtMost = static_cast<double>(names); }
 
     // The parser asks this of every character, at each depth of its recursion.
     boost::regex_constants::syntax_type syntax_type(wchar_t c) const
@@ -35,9 +46,31 @@ public:
         return type;
     }
 
+    // And this of the character after a backslash.
+    boost::regex_constants::escape_syntax_type escape_syntax_type(wchar_t c) const
+    {
+        m_lookupNs += kPerEscapedCharacterNs;
+        Observe(0, 0);
+        return boost::wregex::traits_type::escape_syntax_type(c);
+    }
+
+    char_class_type lookup_classname(const wchar_t* first, const wchar_t* last) const
+    {
+        const char_class_type found = boost::wregex::traits_type::lookup_classname(first, last);
+        m_lookupNs += found != 0 ? kPerClassNameNs : kPerClassNameNotFoundNs;
+        Observe(0, 0);
+        return found;
+    }
+
+    bool isctype(wchar_t c, char_class_type classes) const
+    {
+        m_lookupNs += kPerClassTestNs;
+        return boost::wregex::traits_type::isctype(c, classes);
+    }
+
     string_type lookup_collatename(const wchar_t* first, const wchar_t* last) const
     {
-        m_collationNs += last - first == 1 && *first >= 0x80 ? kPerWideCollationNameNs : kPerCollationNameNs;
+        m_lookupNs += last - first == 1 && *first >= 0x80 ? kPerWideCollationNameNs : kPerCollationNameNs;
         return boost::wregex::traits_type::lookup_collatename(first, last);
     }
 
@@ -59,8 +92,9 @@ private:
         m_groups += groupsOpened;
         const auto depth = static_cast<std::size_t>(std::max<std::ptrdiff_t>(m_stackTop - here, 0));
         machine.parseStackBytes = std::max(machine.parseStackBytes, depth);
-        machine.parseNanoseconds = m_characters * kPerCharacterNs + m_groups * m_groups * kPerPairOfGroupsNs +
-                                   m_moved * kPerByteMovedNs + m_collationNs;
+        const double names = std::min(m_groups, m_namesAtMost);
+        machine.parseNanoseconds = m_characters * kPerCharacterNs + names * names * kPerPairOfNamesNs +
+                                   m_moved * kPerByteMovedNs + m_lookupNs;
         if (depth > kMaxRegexStackBytes || machine.parseNanoseconds > kMaxRegexNanoseconds) {
             throw boost::regex_error("The expression is too complex.",
                                      boost::regex_constants::error_complexity);
@@ -68,11 +102,27 @@ private:
     }
 
     const char* m_stackTop;
+    mutable double m_namesAtMost = 0;
     mutable double m_characters = 0;
     mutable double m_groups = 0;
     mutable double m_moved = 0;
-    mutable double m_collationNs = 0;
+    mutable double m_lookupNs = 0;
 };
+
+// Where a group may be given a name: `(?<name>`, `(?'name'` or `(?P<name>`. Counted in the text, whatever
+// quotes or sets it, so never fewer than Boost finds.
+std::size_t NamesAtMost(std::wstring_view pattern)
+{
+    std::size_t names = 0;
+    for (std::size_t at = pattern.find(L"(?"); at != std::wstring_view::npos; at = pattern.find(L"(?", at + 1)) {
+        const std::wstring_view rest = pattern.substr(at + 2);
+        if (rest.starts_with(L'\'') || rest.starts_with(L"P<") ||
+            (rest.starts_with(L'<') && !rest.starts_with(L"<=") && !rest.starts_with(L"<!"))) {
+            ++names;
+        }
+    }
+    return names;
+}
 
 } // namespace
 
@@ -109,14 +159,20 @@ void basic_regex_creator<wchar_t, MachineReader>::finalize(const wchar_t* /*firs
     m_pdata->m_first_state = static_cast<re_syntax_base*>(m_pdata->m_data.data());
     fixup_pointers(m_pdata->m_first_state);
 
-    // The states lie one after another in the order of their next links.
+    // The states lie one after another in the order of their next links, each at a multiple of the padding.
+    const auto* base = static_cast<const char*>(m_pdata->m_data.data());
     std::vector<const re_syntax_base*> addresses;
+    std::vector<int> indexAt(m_pdata->m_data.size() / padding_size + 1, -1);
     for (const re_syntax_base* state = m_pdata->m_first_state; state != nullptr; state = state->next.p) {
+        indexAt[static_cast<std::size_t>(reinterpret_cast<const char*>(state) - base) / padding_size] =
+            static_cast<int>(addresses.size());
         addresses.push_back(state);
     }
     const auto indexOf = [&](const re_syntax_base* state) {
-        const auto found = std::ranges::lower_bound(addresses, state);
-        return found != addresses.end() && *found == state ? static_cast<int>(found - addresses.begin()) : -1;
+        const auto offset = reinterpret_cast<const char*>(state) - base;
+        return state != nullptr && offset >= 0 && static_cast<std::size_t>(offset) < m_pdata->m_data.size()
+                   ? indexAt[static_cast<std::size_t>(offset) / padding_size]
+                   : -1;
     };
 
     // Where a recursion enters: the first start of its group.
@@ -243,7 +299,16 @@ void basic_regex_creator<wchar_t, MachineReader>::finalize(const wchar_t* /*firs
 
 RegexMachine ReadRegexMachine(std::wstring_view pattern, boost::wregex::flag_type flags)
 {
-    const boost::basic_regex<wchar_t, MachineReader> reader(pattern.data(), pattern.data() + pattern.size(),
-                                                            flags);
+    const std::size_t names = NamesAtMost(pattern);
+    if (names == 0) {
+        const boost::basic_regex<wchar_t, MachineReader> reader(pattern.data(), pattern.data() + pattern.size(),
+                                                                flags);
+        return std::move(reader.get_traits().machine);
+    }
+    // The traits that a pattern is given to first stay with it, and so can learn what its text holds.
+    boost::basic_regex<wchar_t, MachineReader> reader;
+    reader.imbue(MachineReader().getloc());
+    reader.get_traits().NamesAtMost(names);
+    reader.assign(pattern.data(), pattern.data() + pattern.size(), flags);
     return std::move(reader.get_traits().machine);
 }

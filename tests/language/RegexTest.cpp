@@ -1,6 +1,7 @@
 #include "language/RegexCompiler.h"
 #include "runtime/Handles.h"
 #include "support/LanguageFixture.h"
+#include "support/OrdinaryPatterns.h"
 #include "support/SmallStack.h"
 
 #include <fennick/ResultCodes.h>
@@ -23,14 +24,8 @@ protected:
     }
 };
 
-std::string Repeated(const std::string& text, int count)
-{
-    std::string result;
-    for (int i = 0; i < count; ++i) {
-        result += text;
-    }
-    return result;
-}
+using ordinary_patterns::Repeated;
+using ordinary_patterns::Words;
 
 TEST_F(LanguageRegex, CaseIsIgnoredBeyondAsciiUnlessTheEntrySaysOtherwise)
 {
@@ -70,58 +65,13 @@ TEST_F(LanguageRegex, AnExpressionMadeFromATextIsKeptUntilTheManagerIsCleared)
     EXPECT_NE(language->GetRegex(0), language->GetRegex(0));
 }
 
-// Words of one length from 100 on, as a look-behind needs them.
-std::string Words(int count, const std::string& before, const std::string& after)
-{
-    std::string result;
-    for (int i = 100; i < 100 + count; ++i) {
-        result.append(i > 100 ? "|" : "")
-            .append(before)
-            .append("word")
-            .append(std::to_string(i))
-            .append(after);
-    }
-    return result;
-}
-
 // The language must not lose an entry to the guard that Boost compiles quickly, whatever syntax it uses.
 TEST_F(LanguageRegex, WhatATranslatorWritesCompilesEvenWhenItIsLong)
 {
-    const std::string patterns[] = {
-        R"([[(]\s*(\d+)\s*[])])",
-        R"(^[[{]\s*(\w+)\s*[]}]\s*=\s*(.*)$)",
-        R"((?x) \b [A-Z] \w* \b)",
-        R"((?x) ^ (\d{4}) - (\d{2}) - (\d{2}) $  # ISO date)",
-        R"(\Q(?x)\E[a-z]+)",
-        Repeated(R"((?:\s*,\s*[A-Za-z]+)?)", 40),
-        Repeated(R"((?:[,;]\s*\w+)?)", 20),
-        "^\\s*(?:" + Words(500, "", "") + ")(?:[-,;]\\s*(?:" + Words(500, "", "") + "))*$",
-        "^(a|b|c|d)(e|f|g|h)(i|j|k|l)(m|n|o|p)(q|r|s|t)(u|v|w|x)(y|z|0|1)?$",
-        Words(170, "\\b", "\\b"),
-        "(?:(?:" + Words(200, "", "") + ")\\s*)+",
-        Repeated("(?:one|two|three|four)?", 40) + Repeated("(a|b)*", 60),
-        R"(^[[:alpha:]][[:alnum:]_ -]{0,250}$|^colou?r(?:s|ed)?\b)",
-        R"((?&lt;=USD|EUR)\d+(?:[.,]\d\d)?(?=\s|$))",
-        "(?:" + Repeated("(a|)", 100) + ")*",
-        std::string("(?i:stra\xc3\x9f") + R"(e)|(?-i)[^\]\[(){}|]+)",
-        "a*" + Repeated("(b*|c?|\\R*)", 60),
-        Words(200, "&lt;", "&gt;"),
-        Words(400, "", "$"),
-        Words(400, "\\&lt;", "\\&gt;"),
-        "(?&lt;=" + Words(200, "", "") + ")x",
-        R"(^(?&lt;year&gt;\d{4})-(?&lt;month&gt;\d\d)-(?&apos;day&apos;\d\d)$)",
-        R"((?&lt;paren&gt;\((?:[^()]++|(?&amp;paren))*\)))",
-        R"(^(?(?=\d)\d{3}-\d{4}|[A-Z]{3})$)",
-        R"([[:&lt;:]]word[[:&gt;:]]|[[=e=]]|[[.hyphen.]])",
-        R"((?#a comment with ( and [)colou?r)",
-        Repeated("()", 1000) + "(?1)",
-        Repeated("(?:", 150) + "a" + Repeated(")", 150),
-        Repeated("(?:", 150) + std::string(5000, 'a') + Repeated(")*", 150),
-        Repeated("(?:", 100) + Words(2250, "", "") + Repeated(")", 100),
-    };
+    const std::vector<std::string> patterns = OrdinaryPatterns();
     OnSmallStack([&] {
         for (const std::string& pattern : patterns) {
-            EXPECT_EQ(LoadPattern(pattern), S_OK) << pattern.substr(0, 40);
+            EXPECT_EQ(LoadPattern(EscapedForXml(pattern)), S_OK) << pattern.substr(0, 40);
         }
     });
 }
@@ -188,6 +138,50 @@ TEST_F(LanguageRegex, ADocumentStopsAtThePatternThatWouldSpendItsBudget)
         << "the next document has a budget of its own";
 }
 
+std::wstring Wide(const std::string& text)
+{
+    return {text.begin(), text.end()};
+}
+
+// What a document is charged for each of these patterns, against what its guarded compile took where the
+// prices were measured (bench/RegexCalibration.cpp): never less than two thirds of it, so that the budget alone
+// keeps a document of any of them within about a second. No clock is read for so little.
+TEST(RegexBudget, EachPatternIsChargedAtLeastTwoThirdsOfWhatCompilingItTakes)
+{
+    std::wstring escapedLetters;
+    for (int i = 0; i < 49000; ++i) {
+        escapedLetters += L"\\\u00e9";
+    }
+    std::wstring names = L"(?|";
+    for (int i = 0; i < 9000; ++i) {
+        names += (i ? L"|(?<n" : L"(?<n") + std::to_wstring(i) + L">)";
+    }
+    struct Measured {
+        const char* what;
+        std::wstring pattern;
+        double guardedMs;
+    };
+    const Measured patterns[] = {
+        {"one wild card", L".", 0.002},
+        {"class escapes", Wide(Repeated("\\h", 49990)), 20.3},
+        {"class escapes, two a pair", Wide(Repeated("\\d\\W", 24990)), 22.2},
+        {"a look-behind of class escapes", Wide("(?<=" + Repeated("\\W", 49990) + ")"), 26.3},
+        {"escaped letters beyond ASCII", escapedLetters, 11.2},
+        {"wild cards", Wide(Repeated(".", 99990)), 21.5},
+        {"a look-behind of wild cards", Wide("(?<=" + Repeated(".", 99990) + ")"), 25.2},
+        {"plain letters", std::wstring(99990, L'a'), 7.4},
+        {"look-aheads", Wide(Repeated("(?=a)", 16000)), 16.1},
+        {"empty groups", Wide(Repeated("()", 49990)), 29.2},
+        {"named groups", names + L")", 67.7},
+    };
+    for (const Measured& measured : patterns) {
+        CRegexBudget budget;
+        const double whole = budget.LeftNanoseconds();
+        EXPECT_NO_THROW(CompileRegex(measured.pattern, /*caseSensitive=*/false, &budget)) << measured.what;
+        EXPECT_GE(whole - budget.LeftNanoseconds(), measured.guardedMs * 1e6 * 2 / 3) << measured.what;
+    }
+}
+
 // The processor time that the calling thread has taken, in nanoseconds.
 double ThreadTimeNs()
 {
@@ -226,7 +220,10 @@ TEST(RegexBudget, TheClockStopsOnlyADocumentThatIsCostlyAnyway)
     EXPECT_NEAR(costly.LeftNanoseconds(), 300e6, 1e3)
         << "the estimates decide until the thread has worked long";
     WorkFor(900e6);
+    costly.Spend(1e6);
     EXPECT_LE(costly.LeftNanoseconds(), 0) << "the estimates were far too low";
+    costly.Spend(1e3);
+    EXPECT_LE(costly.LeftNanoseconds(), 0) << "and stay stopped";
 
     CRegexBudget estimatedHigh;
     EXPECT_GT(estimatedHigh.LeftNanoseconds(), 0);

@@ -3,6 +3,7 @@
 #include "support/Allocations.h"
 #include "support/BuiltDll.h"
 #include "support/CostlyLanguages.h"
+#include "support/OrdinaryPatterns.h"
 #include "support/Process.h"
 #include "support/Sandbox.h"
 #include "support/SmallStack.h"
@@ -761,20 +762,35 @@ TEST_F(BuiltConfigLib, ALanguageStopsAtAPatternThatWouldStallItsLoading)
     EXPECT_EQ(language->GetString(3, 1, RES::kNoOverrideTable), std::wstring());
 }
 
+// The language manager of the built DLL, which loaded this document as its language file at attach.
+std::shared_ptr<RES::ILanguageMgr> LanguageLoadedAtAttach(const std::string& document)
+{
+    WriteBytes(InSandbox(LR"(app\config\lang-en.xml)"), document);
+    LoadBuiltDll();
+    std::shared_ptr<RES::ILanguageMgr> language;
+    EXPECT_EQ(EXPORTED(GetLanguageMgr)(&language), S_OK);
+    EXPECT_NE(language, nullptr);
+    return language;
+}
+
+// How many of the menus 1 to `count` have their first text, from the first on.
+int MenusLoaded(RES::ILanguageMgr& language, int count)
+{
+    int loaded = 0;
+    while (loaded < count && language.GetString(loaded + 1, 1, RES::kNoOverrideTable)[0] != L'\0') {
+        ++loaded;
+    }
+    return loaded;
+}
+
 // Loaded at attach, inside the process's loader. Each of the first document's patterns alone is cheap, but
 // all of them together took seconds; the second is an ordinary file whose lists take a fifth of a second.
 TEST_F(BuiltConfigLib, ALanguageStopsWhereItsPatternsTogetherWouldHoldTheLoaderButAnOrdinaryOneLoadsWhole)
 {
     constexpr int kSets = 77;
-    WriteBytes(InSandbox(LR"(app\config\lang-en.xml)"), LanguageOfEquivalenceSets(kSets));
-    LoadBuiltDll();
-    std::shared_ptr<RES::ILanguageMgr> language;
-    ASSERT_EQ(EXPORTED(GetLanguageMgr)(&language), S_OK);
+    const auto language = LanguageLoadedAtAttach(LanguageOfEquivalenceSets(kSets));
     ASSERT_NE(language, nullptr);
-    int loaded = 0;
-    while (loaded < kSets && language->GetString(loaded + 1, 1, RES::kNoOverrideTable)[0] != L'\0') {
-        ++loaded;
-    }
+    const int loaded = MenusLoaded(*language, kSets);
     EXPECT_GT(loaded, 0);
     EXPECT_LT(loaded, kSets / 2) << "the document stops well before its end";
 
@@ -787,6 +803,88 @@ TEST_F(BuiltConfigLib, ALanguageStopsWhereItsPatternsTogetherWouldHoldTheLoaderB
         EXPECT_TRUE(boost::regex_search(L"a term" + std::to_wstring(id * 1000 + 299) + L" here", *regex))
             << id;
         EXPECT_FALSE(boost::regex_search(std::wstring(L"a term299 here"), *regex)) << id;
+    }
+}
+
+// Loaded at attach, inside the process's loader: a translation somewhat larger than the ordinary one of the
+// test above, with every sort of pattern that a translator writes.
+TEST_F(BuiltConfigLib, ALanguageOfTheOrdinaryPatternsAndManyWordListsLoadsWhole)
+{
+    constexpr int kLists = 170;
+    const auto language = LanguageLoadedAtAttach(LanguageOfOrdinaryPatternsAndWordLists(kLists));
+    ASSERT_NE(language, nullptr);
+    EXPECT_TRUE(std::wstring_view(language->GetStringById(kLists))
+                    .starts_with(L"\\b(?:term" + std::to_wstring(kLists * 1000) + L"|"));
+    const auto regexes = language->GetRegexMgr();
+    EXPECT_TRUE(boost::regex_search(L"a term" + std::to_wstring(kLists * 1000 + 299) + L" here",
+                                    *regexes->GetRegex(kLists)));
+    const std::size_t ordinary = OrdinaryPatterns().size();
+    EXPECT_NE(language->GetStringById(1000 + static_cast<int>(ordinary))[0], L'\0') << "the last ordinary one";
+    EXPECT_TRUE(boost::regex_match(std::wstring(L"AFKNSW"), *regexes->GetRegex(1009)));
+}
+
+// Loaded at attach. Boost compiles each of these at once, though they open many groups; only named ones are
+// sorted as they come.
+TEST_F(BuiltConfigLib, APatternOfManyGroupsLoadsWhereBoostCompilesItAtOnce)
+{
+    using ordinary_patterns::Repeated;
+    std::string names;
+    for (int i = 0; i < 1000; ++i) {
+        names += "(?&lt;n" + std::to_string(i) + "&gt;a)";
+    }
+    const std::string patterns[] = {Repeated("(?=a)", 16000), Repeated("()", 49990), Repeated("(?:a)", 19990),
+                                    Repeated("(?!b)", 16000) + names};
+    std::string entries;
+    for (std::size_t i = 0; i < std::size(patterns); ++i) {
+        entries += "<res id='" + std::to_string(i + 1) + "' regex='" + patterns[i] + "'/>";
+    }
+    const auto language = LanguageLoadedAtAttach("<translation><string id='2'>" + entries + "</string></translation>");
+    ASSERT_NE(language, nullptr);
+    for (std::size_t i = 0; i < std::size(patterns); ++i) {
+        EXPECT_NE(language->GetStringById(static_cast<int>(i + 1))[0], L'\0') << i + 1;
+    }
+    EXPECT_TRUE(boost::regex_search(std::wstring(L"xa"), *language->GetRegexMgr()->GetRegex(1)));
+}
+
+// The first document is loaded at attach, the others by a program of the suite. Each of their patterns
+// compiles at once, but so many of them together held the loader for a second or more beyond the same texts:
+// for what every pattern costs whatever it holds, for the class escapes and the sets that they build, for the
+// guard's own copy of the states, and for its own reading of a long pattern. Each stops well before its end,
+// and well before where it would stop if that were not charged.
+TEST_F(BuiltConfigLib, ALanguageOfManyCheapPatternsStopsBeforeTheyHoldItsLoaderLong)
+{
+    constexpr int kDots = 385'000;
+    const auto language = LanguageLoadedAtAttach(LanguageOfCheapPatterns(0, kDots));
+    ASSERT_NE(language, nullptr);
+    int dots = 0;
+    for (int dialog = 1000; dialog < 1004; ++dialog) {
+        for (int id = 1; language->GetString(dialog, id, RES::kNoOverrideTable)[0] != L'\0'; ++id) {
+            ++dots;
+        }
+    }
+    EXPECT_GT(dots, 0);
+    EXPECT_LT(dots, kDots / 2);
+
+    using ordinary_patterns::Repeated;
+    struct Copies {
+        const char* what;
+        std::string pattern;
+        int count;
+        int loadsFewerThan;
+    };
+    const Copies documents[] = {
+        {"look-behinds of class escapes", "(?&lt;=" + Repeated("\\W", 49990) + ")", 30, 30},
+        {"class escapes", Repeated("\\h", 49990), 100, 50},
+        {"wild cards", Repeated(".", 99990), 100, 50},
+        {"plain letters", std::string(99990, 'a'), 100, 75},
+    };
+    for (const Copies& copies : documents) {
+        const std::wstring path =
+            WriteBytes(InSandbox(LR"(app\config\copies.xml)"), LanguageOfCopies(copies.pattern, copies.count));
+        EXPECT_TRUE(FAILED(language->LoadFromFile(path))) << copies.what;
+        const int loaded = MenusLoaded(*language, copies.count);
+        EXPECT_GT(loaded, 0) << copies.what;
+        EXPECT_LT(loaded, copies.loadsFewerThan) << copies.what;
     }
 }
 
