@@ -219,7 +219,16 @@ const Figure kBothLargestWithSets("loading, largest main file of sections, 16 se
 // Documents whose patterns cost much or little, through LoadXml and as the language file at LoadLibrary; each
 // says once how much of it loaded.
 // The documents, and how much of each loaded.
-enum class Costly { Sets, Lists, Dots, DotsAsText, LookBehinds, LookBehindsAsText, Mix, MixAsText };
+enum class Costly {
+    Sets,
+    Lists,
+    Dots,
+    DotsAsText,
+    LookBehinds,
+    LookBehindsAsText,
+    Mix,
+    MixAsText
+};
 
 constexpr int kDots = 385'000;
 constexpr int kLookBehinds = 30;
@@ -275,7 +284,8 @@ std::string LoadedOf(RES::ILanguageMgr& language, Costly which)
         count(shape.lookBehinds, [&](int id) { return language.GetString(id, 1, -99)[0] != L'\0'; });
     int dots = 0;
     for (int dialog = 0; dialog < 4; ++dialog) {
-        dots += count(shape.dots, [&](int id) { return language.GetString(1000 + dialog, id, -99)[0] != L'\0'; });
+        dots +=
+            count(shape.dots, [&](int id) { return language.GetString(1000 + dialog, id, -99)[0] != L'\0'; });
     }
     return std::to_string(lookBehinds) + " of " + std::to_string(shape.lookBehinds) + " look-behinds, " +
            std::to_string(dots) + " of " + std::to_string(shape.dots) + " dots";
@@ -318,7 +328,8 @@ double LoadLibraryWith()
 
 const Moment kEquivalenceSetsXml("LoadXml, 77 sets of 19,000 equivalents", LoadXmlOf<Costly::Sets>);
 const Moment kWordListsXml("LoadXml, 130 lists of 300 words", LoadXmlOf<Costly::Lists>);
-const Moment kEquivalenceSetsLoad("LoadLibrary, 77 sets of 19,000 equivalents", LoadLibraryWith<Costly::Sets>);
+const Moment kEquivalenceSetsLoad("LoadLibrary, 77 sets of 19,000 equivalents",
+                                  LoadLibraryWith<Costly::Sets>);
 const Moment kWordListsLoad("LoadLibrary, 130 lists of 300 words", LoadLibraryWith<Costly::Lists>);
 const Moment kDotsXml("LoadXml, 385,000 patterns .", LoadXmlOf<Costly::Dots>);
 const Moment kDotTextsXml("LoadXml, 385,000 texts .", LoadXmlOf<Costly::DotsAsText>);
@@ -326,9 +337,12 @@ const Moment kDotsLoad("LoadLibrary, 385,000 patterns .", LoadLibraryWith<Costly
 const Moment kDotTextsLoad("LoadLibrary, 385,000 texts .", LoadLibraryWith<Costly::DotsAsText>);
 const Moment kLookBehindsXml("LoadXml, 30 look-behinds of 49,990 \\W", LoadXmlOf<Costly::LookBehinds>);
 const Moment kLookBehindTextsXml("LoadXml, 30 look-behinds as texts", LoadXmlOf<Costly::LookBehindsAsText>);
-const Moment kLookBehindsLoad("LoadLibrary, 30 look-behinds of 49,990 \\W", LoadLibraryWith<Costly::LookBehinds>);
-const Moment kLookBehindTextsLoad("LoadLibrary, 30 look-behinds as texts", LoadLibraryWith<Costly::LookBehindsAsText>);
+const Moment kLookBehindsLoad("LoadLibrary, 30 look-behinds of 49,990 \\W",
+                              LoadLibraryWith<Costly::LookBehinds>);
+const Moment kLookBehindTextsLoad("LoadLibrary, 30 look-behinds as texts",
+                                  LoadLibraryWith<Costly::LookBehindsAsText>);
 const Moment kMixLoad("LoadLibrary, 15 look-behinds and 192,500 .", LoadLibraryWith<Costly::Mix>);
-const Moment kMixTextsLoad("LoadLibrary, 15 look-behinds and 192,500 as texts", LoadLibraryWith<Costly::MixAsText>);
+const Moment kMixTextsLoad("LoadLibrary, 15 look-behinds and 192,500 as texts",
+                           LoadLibraryWith<Costly::MixAsText>);
 
 } // namespace

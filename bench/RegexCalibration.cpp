@@ -11,8 +11,8 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -336,17 +336,21 @@ void CostlyFamilies()
         {"[\\d\\w] repeated", {16000}, [](int n) { return Repeated(L"[\\d\\w]", n); }},
         {"\\\u00e9 repeated", {10000, 49000}, [](int n) { return Repeated(L"\\\u00e9", n); }},
         {"\\x{e9} repeated", {16000}, [](int n) { return Repeated(L"\\x{e9}", n); }},
-        {"\\t\\n\\e repeated", {16000}, [](int n) { return Repeated(L"\\t\\n\\e", n); }},
+        {R"(\t\n\e repeated)", {16000}, [](int n) { return Repeated(LR"(\t\n\e)", n); }},
         {"\\Qa\\E repeated", {20000}, [](int n) { return Repeated(L"\\Qa\\E", n); }},
         {"(a)\\1... back-references", {30000}, [](int n) { return L"(a)" + Repeated(L"\\1", n); }},
-        {"(?<=\\S...) look-behind of class escapes", {10000, 49990},
+        {"(?<=\\S...) look-behind of class escapes",
+         {10000, 49990},
          [](int n) { return L"(?<=" + Repeated(L"\\S", n) + L")"; }},
-        {"(?<=\\D...) look-behind of class escapes", {49990},
+        {"(?<=\\D...) look-behind of class escapes",
+         {49990},
          [](int n) { return L"(?<=" + Repeated(L"\\D", n) + L")"; }},
-        {"(?<=\\W...) look-behind of class escapes", {49990},
+        {"(?<=\\W...) look-behind of class escapes",
+         {49990},
          [](int n) { return L"(?<=" + Repeated(L"\\W", n) + L")"; }},
         {".... wild cards", {99990}, [](int n) { return Repeated(L".", n); }},
-        {"(?<=....) look-behind of wild cards", {49990, 99990},
+        {"(?<=....) look-behind of wild cards",
+         {49990, 99990},
          [](int n) { return L"(?<=" + Repeated(L".", n) + L")"; }},
         {"(?=a) repeated", {10000, 16000}, [](int n) { return Repeated(L"(?=a)", n); }},
         {"() repeated", {10000, 49990}, [](int n) { return Repeated(L"()", n); }},
@@ -365,8 +369,8 @@ void CostlyFamilies()
 std::wstring Wide(const std::string& utf8)
 {
     std::wstring wide(utf8.size(), L'\0');
-    wide.resize(static_cast<std::size_t>(MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()),
-                                                             wide.data(), static_cast<int>(wide.size()))));
+    wide.resize(static_cast<std::size_t>(MultiByteToWideChar(
+        CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), wide.data(), static_cast<int>(wide.size()))));
     return wide;
 }
 
@@ -419,6 +423,8 @@ void Document(const char* what, const std::vector<std::wstring>& patterns)
     double left = whole;
     bool byClock = false;
     double slowest = 1e9;
+    double chargedAtRead = 0;
+    int sinceRead = 0;
     const double start = NowMs();
     const double threadStart = ThreadTimeNs();
     try {
@@ -428,9 +434,11 @@ void Document(const char* what, const std::vector<std::wstring>& patterns)
             const double now = budget.LeftNanoseconds();
             byClock = now <= 0;
             left = byClock ? left : now;
-            // The thread's time is read only where the clock would read it, as each read takes long.
+            // The thread's time is read about as often as the clock reads it, as each read takes long.
             const double charged = whole - left;
-            if (charged >= whole / 3) {
+            if (charged >= whole / 3 && (charged - chargedAtRead >= 1e6 || ++sinceRead >= 64)) {
+                chargedAtRead = charged;
+                sinceRead = 0;
                 const double taken = ThreadTimeNs() - threadStart;
                 slowest = taken > 0 ? std::min(slowest, std::max(800e6, 2 * charged) / taken) : slowest;
             }
@@ -438,7 +446,8 @@ void Document(const char* what, const std::vector<std::wstring>& patterns)
     } catch (const boost::regex_error&) {
     }
     std::printf("%-60s %6zu of %6zu compiled, charged %7.1f ms, %7.1f ms in all%s", what, compiled,
-                patterns.size(), (whole - left) / 1e6, NowMs() - start, byClock ? ", stopped by the clock" : "");
+                patterns.size(), (whole - left) / 1e6, NowMs() - start,
+                byClock ? ", stopped by the clock" : "");
     if (compiled == patterns.size() && slowest < 1e9) {
         std::printf(", the clock stops it only on a thread %.1f times slower", slowest);
     }

@@ -33,8 +33,8 @@ constexpr double kMaxDocumentNs = 600e6;
 constexpr double kMaxDocumentMeasuredNs = 800e6;
 constexpr double kLeastEstimateThatTheClockStopsNs = kMaxDocumentNs / 3;
 constexpr double kMeasuredOverEstimateThatStops = 2;
-// Reading the thread's time takes longer under Wine than many a pattern costs: past the first reads, it is read
-// once the estimates grew by this much since the last read, or after this many patterns.
+// Reading the thread's time takes longer under Wine than many a pattern costs: past the first reads, it is
+// read once the estimates grew by this much since the last read, or after this many patterns.
 constexpr double kEstimateBetweenReadsNs = 1e6;
 constexpr int kPatternsBetweenReads = 64;
 

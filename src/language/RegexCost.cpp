@@ -34,7 +34,9 @@ constexpr double kPerMapFillNs = 60;
 // ignored; a set may compare each with its single characters, the collation key of each with its ranges or
 // the primary key with its equivalence classes, and classify each.
 constexpr double kMapEntries = 256;
-constexpr double kPerFoldNs = 24;
+constexpr double kPerFoldNs = 40;
+// A literal's own test of each character is quicker.
+constexpr double kPerLiteralFoldNs = 24;
 constexpr double kPerCompareNs = 8;
 constexpr double kPerCollationKeyNs = 400;
 constexpr double kPerKeyCompareNs = 20;
@@ -182,7 +184,10 @@ private:
         }
     }
 
-    static double LiteralNs(bool caseless) { return kMapEntries * (caseless ? kPerFoldNs : kPerCompareNs); }
+    static double LiteralNs(bool caseless)
+    {
+        return kMapEntries * (caseless ? kPerLiteralFoldNs : kPerCompareNs);
+    }
 
     static double SetNs(const RegexState& set, bool caseless)
     {

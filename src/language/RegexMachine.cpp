@@ -9,8 +9,8 @@
 
 namespace {
 
-// Reading the pattern, and the copy of the states that the parser makes: each character that the parser reads,
-// and the one after a backslash, which it reads apart.
+// Reading the pattern, and the copy of the states that the parser makes: each character that the parser
+// reads, and the one after a backslash, which it reads apart.
 constexpr double kPerCharacterNs = 60;
 constexpr double kPerEscapedCharacterNs = 30;
 // Boost keeps the names of groups sorted, moving each new one down into place.
@@ -23,9 +23,9 @@ constexpr double kPerByteMovedNs = 0.1;
 // longer.
 constexpr double kPerCollationNameNs = 500;
 constexpr double kPerWideCollationNameNs = 900;
-// A class escape such as `\d`, or a class in a set, is looked up by name; a name that is not found is looked up
-// again in lower case, as is every other letter after a backslash. The parser tests some characters for their
-// class as well (a letter after a backslash, white space in free spacing).
+// A class escape such as `\d`, or a class in a set, is looked up by name; a name that is not found is looked
+// up again in lower case, as is every other letter after a backslash. The parser tests some characters for
+// their class as well (a letter after a backslash, white space in free spacing).
 constexpr double kPerClassNameNs = 60;
 constexpr double kPerClassNameNotFoundNs = 60;
 constexpr double kPerClassTestNs = 15;
@@ -114,7 +114,8 @@ private:
 std::size_t NamesAtMost(std::wstring_view pattern)
 {
     std::size_t names = 0;
-    for (std::size_t at = pattern.find(L"(?"); at != std::wstring_view::npos; at = pattern.find(L"(?", at + 1)) {
+    for (std::size_t at = pattern.find(L"(?"); at != std::wstring_view::npos;
+         at = pattern.find(L"(?", at + 1)) {
         const std::wstring_view rest = pattern.substr(at + 2);
         if (rest.starts_with(L'\'') || rest.starts_with(L"P<") ||
             (rest.starts_with(L'<') && !rest.starts_with(L"<=") && !rest.starts_with(L"<!"))) {
@@ -301,8 +302,8 @@ RegexMachine ReadRegexMachine(std::wstring_view pattern, boost::wregex::flag_typ
 {
     const std::size_t names = NamesAtMost(pattern);
     if (names == 0) {
-        const boost::basic_regex<wchar_t, MachineReader> reader(pattern.data(), pattern.data() + pattern.size(),
-                                                                flags);
+        const boost::basic_regex<wchar_t, MachineReader> reader(pattern.data(),
+                                                                pattern.data() + pattern.size(), flags);
         return std::move(reader.get_traits().machine);
     }
     // The traits that a pattern is given to first stay with it, and so can learn what its text holds.

@@ -144,8 +144,8 @@ std::wstring Wide(const std::string& text)
 }
 
 // What a document is charged for each of these patterns, against what its guarded compile took where the
-// prices were measured (bench/RegexCalibration.cpp): never less than two thirds of it, so that the budget alone
-// keeps a document of any of them within about a second. No clock is read for so little.
+// prices were measured (bench/RegexCalibration.cpp): never less than two thirds of it, so that the budget
+// alone keeps a document of any of them within about a second. No clock is read for so little.
 TEST(RegexBudget, EachPatternIsChargedAtLeastTwoThirdsOfWhatCompilingItTakes)
 {
     std::wstring escapedLetters;

@@ -39,7 +39,8 @@ inline std::string LanguageOfWordLists(int count = 130, const std::string& entri
     return document + "</string></translation>";
 }
 
-/// A translation of some size: the lists of LanguageOfWordLists, and the ordinary patterns as entries 1001 on.
+/// A translation of some size: the lists of LanguageOfWordLists, and the ordinary patterns as entries 1001
+/// on.
 inline std::string LanguageOfOrdinaryPatternsAndWordLists(int lists)
 {
     std::string ordinary;
@@ -62,13 +63,15 @@ inline std::string LanguageOfCopies(const std::string& pattern, int count, bool 
 }
 
 /// The documents whose patterns each compile at once but cost their loader most for their size: first
-/// `lookBehinds` menus of one look-behind of 49,990 class escapes (100 KB a pattern), then `dots` entries of the
-/// pattern "." over the four dialogs 1000 to 1003 (27 bytes an entry). With `asText`, each pattern is a text
-/// instead, which the loader stores alike but never compiles: the yardstick that the patterns are held against.
+/// `lookBehinds` menus of one look-behind of 49,990 class escapes (100 KB a pattern), then `dots` entries of
+/// the pattern "." over the four dialogs 1000 to 1003 (27 bytes an entry). With `asText`, each pattern is a
+/// text instead, which the loader stores alike but never compiles: the yardstick that the patterns are held
+/// against.
 inline std::string LanguageOfCheapPatterns(int lookBehinds, int dots, bool asText = false)
 {
     const std::string attribute = asText ? "text" : "regex";
-    std::string document = LanguageOfCopies("(?&lt;=" + ordinary_patterns::Repeated("\\W", 49990) + ")", lookBehinds, asText);
+    std::string document =
+        LanguageOfCopies("(?&lt;=" + ordinary_patterns::Repeated("\\W", 49990) + ")", lookBehinds, asText);
     document.resize(document.size() - std::string_view("</translation>").size());
     constexpr int kDialogs = 4;
     for (int dialog = 0; dialog < kDialogs; ++dialog) {

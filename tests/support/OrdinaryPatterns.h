@@ -23,7 +23,11 @@ inline std::string Words(int count, const std::string& before = "", const std::s
 {
     std::string result;
     for (int i = 100; i < 100 + count; ++i) {
-        result.append(i > 100 ? "|" : "").append(before).append("word").append(std::to_string(i)).append(after);
+        result.append(i > 100 ? "|" : "")
+            .append(before)
+            .append("word")
+            .append(std::to_string(i))
+            .append(after);
     }
     return result;
 }
@@ -52,7 +56,7 @@ inline std::vector<std::string> OrdinaryPatterns()
         R"(^[[:alpha:]][[:alnum:]_ -]{0,250}$|^colou?r(?:s|ed)?\b)",
         R"((?<=USD|EUR)\d+(?:[.,]\d\d)?(?=\s|$))",
         "(?:" + Repeated("(a|)", 100) + ")*",
-        "(?i:stra\xc3\x9f" R"(e)|(?-i)[^\]\[(){}|]+)",
+        std::string("(?i:stra\xc3\x9f") + R"(e)|(?-i)[^\]\[(){}|]+)",
         "a*" + Repeated("(b*|c?|\\R*)", 60),
         Words(200, "<", ">"),
         Words(400, "", "$"),

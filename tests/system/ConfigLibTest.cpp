@@ -819,7 +819,8 @@ TEST_F(BuiltConfigLib, ALanguageOfTheOrdinaryPatternsAndManyWordListsLoadsWhole)
     EXPECT_TRUE(boost::regex_search(L"a term" + std::to_wstring(kLists * 1000 + 299) + L" here",
                                     *regexes->GetRegex(kLists)));
     const std::size_t ordinary = OrdinaryPatterns().size();
-    EXPECT_NE(language->GetStringById(1000 + static_cast<int>(ordinary))[0], L'\0') << "the last ordinary one";
+    EXPECT_NE(language->GetStringById(1000 + static_cast<int>(ordinary))[0], L'\0')
+        << "the last ordinary one";
     EXPECT_TRUE(boost::regex_match(std::wstring(L"AFKNSW"), *regexes->GetRegex(1009)));
 }
 
@@ -838,7 +839,8 @@ TEST_F(BuiltConfigLib, APatternOfManyGroupsLoadsWhereBoostCompilesItAtOnce)
     for (std::size_t i = 0; i < std::size(patterns); ++i) {
         entries += "<res id='" + std::to_string(i + 1) + "' regex='" + patterns[i] + "'/>";
     }
-    const auto language = LanguageLoadedAtAttach("<translation><string id='2'>" + entries + "</string></translation>");
+    const auto language =
+        LanguageLoadedAtAttach("<translation><string id='2'>" + entries + "</string></translation>");
     ASSERT_NE(language, nullptr);
     for (std::size_t i = 0; i < std::size(patterns); ++i) {
         EXPECT_NE(language->GetStringById(static_cast<int>(i + 1))[0], L'\0') << i + 1;
@@ -879,8 +881,8 @@ TEST_F(BuiltConfigLib, ALanguageOfManyCheapPatternsStopsBeforeTheyHoldItsLoaderL
         {"plain letters", std::string(99990, 'a'), 100, 75},
     };
     for (const Copies& copies : documents) {
-        const std::wstring path =
-            WriteBytes(InSandbox(LR"(app\config\copies.xml)"), LanguageOfCopies(copies.pattern, copies.count));
+        const std::wstring path = WriteBytes(InSandbox(LR"(app\config\copies.xml)"),
+                                             LanguageOfCopies(copies.pattern, copies.count));
         EXPECT_TRUE(FAILED(language->LoadFromFile(path))) << copies.what;
         const int loaded = MenusLoaded(*language, copies.count);
         EXPECT_GT(loaded, 0) << copies.what;
