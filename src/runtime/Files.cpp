@@ -62,7 +62,7 @@ std::uint64_t QueryLastWriteTime(const std::wstring& path)
 }
 
 int FindFiles(const std::wstring& pattern, FoundFiles* out,
-              const std::function<bool(const WIN32_FIND_DATAW&)>& filter)
+              const std::function<bool(const WIN32_FIND_DATAW&)>& filter, int limit)
 {
     WIN32_FIND_DATAW entry{};
     const Unique<HANDLE, FindClose> search(
@@ -70,7 +70,8 @@ int FindFiles(const std::wstring& pattern, FoundFiles* out,
                                        nullptr, FIND_FIRST_EX_LARGE_FETCH)));
 
     int count = 0;
-    for (bool found = static_cast<bool>(search); found; found = FindNextFileW(search.Get(), &entry)) {
+    for (bool found = static_cast<bool>(search) && limit > 0; found;
+         found = FindNextFileW(search.Get(), &entry)) {
         const std::wstring_view name = entry.cFileName;
         if (name == L"." || name == L".." || (filter && !filter(entry))) {
             continue;
@@ -78,6 +79,9 @@ int FindFiles(const std::wstring& pattern, FoundFiles* out,
         ++count;
         if (out) {
             out->push_back(std::make_shared<WIN32_FIND_DATAW>(entry));
+        }
+        if (count == limit) {
+            break;
         }
     }
     return count;

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -59,7 +60,9 @@ constexpr FILETIME UInt64ToFileTime(std::uint64_t time)
 
 using FoundFiles = std::vector<std::shared_ptr<WIN32_FIND_DATAW>>;
 
-/// Counts the entries that match the pattern and the filter, "." and ".." aside, and appends them to `out`.
-/// `out` may be null and `filter` empty. A complete listing leaves ERROR_NO_MORE_FILES as the last error.
+/// Counts the entries that match the pattern and the filter, "." and ".." aside, and appends them to `out`;
+/// it stops at the `limit`th of them. `out` may be null and `filter` empty. A complete listing leaves
+/// ERROR_NO_MORE_FILES as the last error.
 int FindFiles(const std::wstring& pattern, FoundFiles* out,
-              const std::function<bool(const WIN32_FIND_DATAW&)>& filter = {});
+              const std::function<bool(const WIN32_FIND_DATAW&)>& filter = {},
+              int limit = std::numeric_limits<int>::max());
