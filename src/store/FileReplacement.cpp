@@ -6,9 +6,11 @@
 #include "runtime/ProcessSeed.h"
 #include "runtime/ScopeExit.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstring>
+#include <map>
 #include <string_view>
 #include <vector>
 
@@ -117,10 +119,110 @@ std::wstring FinalPathOf(HANDLE file)
     return path;
 }
 
-// A save that was killed leaves its file behind, which the next save of the same target clears. Nobody else
-// makes such names, but anybody may put something under one: only a plain file is cleared, with no other
-// name and not read-only, that leads nowhere else and that no one holds open (a save in progress holds its
-// own). It is deleted through the handle that was checked, never by its name, which Wine would follow.
+// A folder may hold any number of side names, and what a save may not clear stays there. So each save looks
+// at a bounded share of them, and the saves of a process go through the shares in turn: the names whose
+// digits begin with the same few digits, in the order of their names, so that the next save takes a share up
+// where the last one left it. A share that lists longer than one save may list is split into the sixteen
+// shares of one digit more. Under Wine each listing looks through the whole folder, and beyond that costs
+// some microseconds an entry listed, and opening an entry a tenth of a millisecond or more.
+constexpr int kListedPerSave = 256;
+constexpr std::size_t kOpenedPerSave = 16;
+
+// Where the next save of a target goes on with its side names.
+struct Sweep {
+    std::wstring digits; // What the digits of the share's names begin with; nothing for all of them.
+    std::wstring after;  // The last name of the share that was looked at; empty before its first.
+};
+
+// Saves of one target take turns under its mutex, but other targets are saved meanwhile.
+class SweepTable {
+public:
+    Sweep Find(const std::wstring& target)
+    {
+        AcquireSRWLockExclusive(&m_lock);
+        const auto found = m_sweeps.find(target);
+        Sweep sweep = found != m_sweeps.end() ? found->second : Sweep{};
+        ReleaseSRWLockExclusive(&m_lock);
+        return sweep;
+    }
+
+    void Keep(const std::wstring& target, Sweep sweep)
+    {
+        // A sweep that is dropped starts again from the first share, which costs only time.
+        constexpr std::size_t kMostTargets = 64;
+        AcquireSRWLockExclusive(&m_lock);
+        if (m_sweeps.size() >= kMostTargets && !m_sweeps.contains(target)) {
+            m_sweeps.clear();
+        }
+        m_sweeps.insert_or_assign(target, std::move(sweep));
+        ReleaseSRWLockExclusive(&m_lock);
+    }
+
+private:
+    SRWLOCK m_lock = SRWLOCK_INIT;
+    std::map<std::wstring, Sweep> m_sweeps;
+};
+
+SweepTable& Sweeps()
+{
+    static SweepTable table;
+    return table;
+}
+
+// The share that follows in the order of the names. After the last of all comes the first, which holds them
+// all, so that a folder with few side names is gone through by one save.
+void MoveToNextShare(std::wstring* digits)
+{
+    while (!digits->empty() && digits->back() == L'f') {
+        digits->pop_back();
+    }
+    if (!digits->empty()) {
+        wchar_t& last = digits->back();
+        last = last == L'9' ? L'a' : static_cast<wchar_t>(last + 1);
+    }
+}
+
+// Of the target's side names, those that this save looks at, and where the next save goes on.
+std::vector<std::wstring> NamesToLookAt(const std::wstring& target, std::wstring_view leaf)
+{
+    Sweep sweep = Sweeps().Find(target);
+    const bool isOneName = sweep.digits.size() == kFreshDigits;
+    FoundFiles listed;
+    // A listing that stops at the limit may have left some out.
+    const bool isWholeShare =
+        FindFiles(target + L"." + sweep.digits + (isOneName ? L"" : L"*") + kSideFileSuffix, &listed, {},
+                  kListedPerSave) < kListedPerSave;
+
+    std::vector<std::wstring> names;
+    for (const auto& entry : listed) {
+        const std::wstring_view name = entry->cFileName;
+        if ((entry->dwFileAttributes & kNotPlain) == 0 && IsSideName(leaf, name) &&
+            name.substr(leaf.size() + 1).starts_with(sweep.digits) && name > sweep.after) {
+            names.emplace_back(name);
+        }
+    }
+    std::ranges::sort(names);
+    const bool isShareLeft = names.size() > kOpenedPerSave;
+    names.resize(std::min(names.size(), kOpenedPerSave));
+
+    if (!isWholeShare && !isOneName) {
+        sweep.digits += L'0';
+        sweep.after.clear();
+    } else if (isShareLeft) {
+        sweep.after = names.back();
+    } else {
+        MoveToNextShare(&sweep.digits);
+        sweep.after.clear();
+    }
+    Sweeps().Keep(target, std::move(sweep));
+    return names;
+}
+
+// A save that was killed leaves its file behind, which later saves of the same target clear: the next one,
+// unless the folder holds more side names than one save looks at. Nobody else makes such names, but anybody
+// may put something under one: only a plain file is cleared, with no other name and not read-only, that
+// leads nowhere else and that no one holds open (a save in progress holds its own). It is deleted through the
+// handle that was checked, never by its name, which Wine would follow.
 void ClearEndedSaves(const std::wstring& target)
 {
     const std::size_t slash = target.find_last_of(L'\\');
@@ -128,13 +230,9 @@ void ClearEndedSaves(const std::wstring& target)
         return;
     }
     const std::wstring folder = target.substr(0, slash + 1);
-    const std::wstring_view leaf = std::wstring_view(target).substr(slash + 1);
-
-    FoundFiles found;
-    FindFiles(target + L".*" + kSideFileSuffix, &found, [&](const WIN32_FIND_DATAW& entry) {
-        return (entry.dwFileAttributes & kNotPlain) == 0 && IsSideName(leaf, entry.cFileName);
-    });
-    if (found.empty()) {
+    const std::vector<std::wstring> names =
+        NamesToLookAt(target, std::wstring_view(target).substr(slash + 1));
+    if (names.empty()) {
         return;
     }
     const UniqueHandle folderHandle =
@@ -148,14 +246,16 @@ void ClearEndedSaves(const std::wstring& target)
         finalFolder += L'\\';
     }
 
-    for (const auto& entry : found) {
-        const std::wstring name = entry->cFileName;
+    for (const std::wstring& name : names) {
         const UniqueHandle file = OpenFileHandle(folder + name, DELETE | FILE_READ_ATTRIBUTES, 0,
                                                  OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT);
-        BY_HANDLE_FILE_INFORMATION info{};
-        if (file && GetFileInformationByHandle(file.Get(), &info) &&
-            (info.dwFileAttributes & kNotPlain) == 0 && info.nNumberOfLinks == 1 &&
-            IsSameName(FinalPathOf(file.Get()), finalFolder + name)) {
+        // Under Wine these two ask less than GetFileInformationByHandle, which asks the volume too.
+        FILE_BASIC_INFO basic{};
+        FILE_STANDARD_INFO standard{};
+        if (file && GetFileInformationByHandleEx(file.Get(), FileBasicInfo, &basic, sizeof(basic)) &&
+            (basic.FileAttributes & kNotPlain) == 0 &&
+            GetFileInformationByHandleEx(file.Get(), FileStandardInfo, &standard, sizeof(standard)) &&
+            standard.NumberOfLinks == 1 && IsSameName(FinalPathOf(file.Get()), finalFolder + name)) {
             FILE_DISPOSITION_INFO deletion{TRUE};
             SetFileInformationByHandle(file.Get(), FileDispositionInfo, &deletion, sizeof(deletion));
         }

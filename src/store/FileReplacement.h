@@ -9,7 +9,8 @@
 /// after a failure, a full disk or a kill at any moment the file holds the whole old text or the whole new
 /// one. Only where that cannot be done is the file written in place, which is still safe against a full disk.
 /// What stands beside the file is never deleted or followed, but for what a killed save of the same file
-/// left behind.
+/// left behind, of which each save clears a few: the time that a save spends on them is bounded, however many
+/// stand there.
 void ReplaceConfigFile(const std::wstring& path, std::string_view text);
 
 /// Copies a file, byte for byte, under the name `copy`, the way that a file is given a new text: whatever

@@ -16,9 +16,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 #include <functional>
+#include <iomanip>
+#include <sstream>
 #include <thread>
 #include <utility>
+#include <vector>
 
 using Config = std::shared_ptr<INTERNAL_IFC::IConfigDataMgr>;
 using testing::HasSubstr;
@@ -228,6 +232,70 @@ TEST_F(BuiltConfigLib, ALockedFileSurvivesTheLoadAndTheSavesOfItsStandIn)
     EXPECT_THAT(other->GetPath(), testing::EndsWith(L"\\history.xml"));
     EXPECT_EQ(other->Save(), CP_E_SAVE);
     EXPECT_EQ(ReadBytes(history), kTabSize8);
+}
+
+// A folder may hold any number of files that saves left under the names that they write beside a file, and
+// of entries under such names that no save may clear. A save takes on a few of them; the saves that follow
+// go on through the rest, past those that stay.
+TEST_F(BuiltConfigLib, SavesClearWhatKilledSavesLeftAFewAtATime)
+{
+    LoadBuiltDll();
+    Config config;
+    ASSERT_EQ(EXPORTED(LoadConfigurationFile)(L"history.xml", &config), S_OK);
+    const std::wstring path = InProfile(L"config\\history.xml");
+    // Spread through the names, as the fresh digits of killed saves are, or one after the other.
+    const auto sideNames = [&](std::size_t count, std::uint64_t first, std::uint64_t step) {
+        std::vector<std::wstring> names(count);
+        for (std::size_t i = 0; i < count; ++i) {
+            std::wostringstream name;
+            name << path << L'.' << std::hex << std::setw(16) << std::setfill(L'0') << first + i * step
+                 << L".saving";
+            names[i] = name.str();
+        }
+        return names;
+    };
+    const auto leave = [](const std::vector<std::wstring>& names) {
+        for (const std::wstring& name : names) {
+            WriteBytes(name, "");
+        }
+        return names;
+    };
+    const auto countLeft = [](const std::vector<std::wstring>& names) {
+        return std::ranges::count_if(names, [](const std::wstring& name) { return Exists(name); });
+    };
+    int number = 0;
+    const auto save = [&] {
+        config->SetInt(L"s", L"n", ++number);
+        return config->Save();
+    };
+    const auto saveUntilCleared = [&](const std::vector<std::wstring>& names) {
+        int saves = 0;
+        for (; countLeft(names) > 0 && saves < 1000; ++saves) {
+            EXPECT_EQ(save(), S_OK);
+        }
+        return saves;
+    };
+
+    const auto leftovers = leave(sideNames(300, 7, 0x0123456789abcdefULL));
+    ASSERT_EQ(save(), S_OK);
+    EXPECT_GT(countLeft(leftovers), 0);
+    EXPECT_LT(countLeft(leftovers), 300);
+    EXPECT_LT(saveUntilCleared(leftovers), 1000);
+
+    // Second names of a file elsewhere, which come first in the order of the names and stay.
+    const std::wstring linked = WriteBytes(InSandbox(L"elsewhere\\linked.xml"), "linked");
+    const auto links = sideNames(300, 0, 1);
+    for (const std::wstring& link : links) {
+        ASSERT_TRUE(CreateHardLinkW(link.c_str(), linked.c_str(), nullptr));
+    }
+    const auto later = leave(sideNames(100, 0xf000000000000000ULL, 1));
+    EXPECT_LT(saveUntilCleared(later), 1000);
+    EXPECT_EQ(countLeft(links), 300);
+    EXPECT_EQ(ReadBytes(linked), "linked");
+
+    Config reloaded;
+    ASSERT_EQ(EXPORTED(LoadConfigurationFile)(L"history.xml", &reloaded), S_OK);
+    EXPECT_EQ(reloaded->GetInt(L"s", L"n", 0), number);
 }
 
 TEST_F(BuiltConfigLib, ProcessesStartingAtOnceOnAnEmptyProfileAllSucceed)
