@@ -10,7 +10,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstring>
-#include <map>
+#include <set>
 #include <string_view>
 #include <vector>
 
@@ -134,14 +134,15 @@ struct Sweep {
     std::wstring after;  // The last name of the share that was looked at; empty before its first.
 };
 
-// Saves of one target take turns under its mutex, but other targets are saved meanwhile.
+// Saves of one target take turns under its mutex, but other targets are saved meanwhile. A process saves few
+// files.
 class SweepTable {
 public:
     Sweep Find(const std::wstring& target)
     {
         AcquireSRWLockExclusive(&m_lock);
-        const auto found = m_sweeps.find(target);
-        Sweep sweep = found != m_sweeps.end() ? found->second : Sweep{};
+        const auto found = std::ranges::find(m_sweeps, target, &Entry::target);
+        Sweep sweep = found != m_sweeps.end() ? found->sweep : Sweep{};
         ReleaseSRWLockExclusive(&m_lock);
         return sweep;
     }
@@ -151,16 +152,25 @@ public:
         // A sweep that is dropped starts again from the first share, which costs only time.
         constexpr std::size_t kMostTargets = 64;
         AcquireSRWLockExclusive(&m_lock);
-        if (m_sweeps.size() >= kMostTargets && !m_sweeps.contains(target)) {
-            m_sweeps.clear();
+        if (const auto found = std::ranges::find(m_sweeps, target, &Entry::target); found != m_sweeps.end()) {
+            found->sweep = std::move(sweep);
+        } else {
+            if (m_sweeps.size() == kMostTargets) {
+                m_sweeps.clear();
+            }
+            m_sweeps.push_back({target, std::move(sweep)});
         }
-        m_sweeps.insert_or_assign(target, std::move(sweep));
         ReleaseSRWLockExclusive(&m_lock);
     }
 
 private:
+    struct Entry {
+        std::wstring target;
+        Sweep sweep;
+    };
+
     SRWLOCK m_lock = SRWLOCK_INIT;
-    std::map<std::wstring, Sweep> m_sweeps;
+    std::vector<Entry> m_sweeps;
 };
 
 SweepTable& Sweeps()
@@ -193,17 +203,20 @@ std::vector<std::wstring> NamesToLookAt(const std::wstring& target, std::wstring
         FindFiles(target + L"." + sweep.digits + (isOneName ? L"" : L"*") + kSideFileSuffix, &listed, {},
                   kListedPerSave) < kListedPerSave;
 
-    std::vector<std::wstring> names;
+    std::set<std::wstring> inShare;
     for (const auto& entry : listed) {
         const std::wstring_view name = entry->cFileName;
         if ((entry->dwFileAttributes & kNotPlain) == 0 && IsSideName(leaf, name) &&
-            name.substr(leaf.size() + 1).starts_with(sweep.digits) && name > sweep.after) {
-            names.emplace_back(name);
+            name.substr(leaf.size() + 1).starts_with(sweep.digits)) {
+            inShare.emplace(name);
         }
     }
-    std::ranges::sort(names);
-    const bool isShareLeft = names.size() > kOpenedPerSave;
-    names.resize(std::min(names.size(), kOpenedPerSave));
+    std::vector<std::wstring> names;
+    auto next = inShare.upper_bound(sweep.after);
+    for (; next != inShare.end() && names.size() < kOpenedPerSave; ++next) {
+        names.push_back(*next);
+    }
+    const bool isShareLeft = next != inShare.end();
 
     if (!isWholeShare && !isOneName) {
         sweep.digits += L'0';
