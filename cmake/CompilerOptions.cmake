@@ -25,6 +25,10 @@ target_compile_options(fennick_options INTERFACE
 # For code that spends its time waiting for the system, where size is all that optimising can gain.
 add_library(fennick_small INTERFACE)
 target_compile_options(fennick_small INTERFACE "$<$<AND:$<CONFIG:Release>,$<COMPILE_LANGUAGE:CXX>>:-Os>")
+# The same for some files of a folder whose other files do not wait.
+function(fennick_small_sources)
+    set_property(SOURCE ${ARGN} APPEND PROPERTY COMPILE_OPTIONS "$<$<AND:$<CONFIG:Release>,$<COMPILE_LANGUAGE:CXX>>:-Os>")
+endfunction()
 
 # For a program whose entry point is wmain.
 add_library(fennick_wmain INTERFACE)

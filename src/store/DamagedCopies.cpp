@@ -9,7 +9,6 @@
 #include "store/FileReplacement.h"
 
 #include <string_view>
-#include <vector>
 
 namespace {
 
@@ -83,36 +82,23 @@ std::wstring FindKeptCopy(const std::wstring& path)
     if (!source || !QueryFileSize(source.Get(), &size) || size == 0) {
         return {};
     }
-    const auto isCandidate = [&](DWORD attributes, DWORD sizeHigh, DWORD sizeLow) {
-        return (attributes & kNotAFile) == 0 && (std::uint64_t{sizeHigh} << 32U | sizeLow) == size;
-    };
-
-    // The usual name first.
-    std::vector<std::wstring> candidates;
-    const std::wstring usual = path + kDamagedSuffix;
-    if (WIN32_FILE_ATTRIBUTE_DATA data{};
-        GetFileAttributesExW(usual.c_str(), GetFileExInfoStandard, &data) &&
-        isCandidate(data.dwFileAttributes, data.nFileSizeHigh, data.nFileSizeLow)) {
-        candidates.push_back(usual);
-    }
     const std::size_t slash = path.find_last_of(L'\\');
     const std::wstring folder = slash == std::wstring::npos ? L"" : path.substr(0, slash + 1);
     const std::wstring_view leaf = std::wstring_view(path).substr(folder.size());
+    // The usual name and the names of their own that copies take.
     FoundFiles found;
-    FindFiles(path + L".*" + kDamagedSuffix, &found, [&](const WIN32_FIND_DATAW& entry) {
-        return isCandidate(entry.dwFileAttributes, entry.nFileSizeHigh, entry.nFileSizeLow) &&
-               IsOwnNameOfACopy(leaf, entry.cFileName);
+    const std::wstring usual = std::wstring(leaf) + kDamagedSuffix;
+    FindFiles(path + L".*bad", &found, [&](const WIN32_FIND_DATAW& entry) {
+        const std::wstring_view name = entry.cFileName;
+        return (entry.dwFileAttributes & kNotAFile) == 0 &&
+               (std::uint64_t{entry.nFileSizeHigh} << 32U | entry.nFileSizeLow) == size &&
+               (IsSameName(name, usual) || IsOwnNameOfACopy(leaf, name));
     });
+    std::size_t compared = 0;
     for (const auto& entry : found) {
-        candidates.push_back(folder + entry->cFileName);
-    }
-
-    if (candidates.size() > kMostCopiesCompared) {
-        candidates.resize(kMostCopiesCompared);
-    }
-    for (std::wstring& copy : candidates) {
-        if (HoldsTheSameBytes(source.Get(), copy)) {
-            return std::move(copy);
+        if (std::wstring copy = folder + entry->cFileName;
+            ++compared <= kMostCopiesCompared && HoldsTheSameBytes(source.Get(), copy)) {
+            return copy;
         }
     }
     return {};
