@@ -55,18 +55,17 @@ int Count(std::string_view text, std::string_view part)
     return found;
 }
 
-// Keeps the processor for that long, so that a wait much shorter than a time slice is still kept.
-void SpinFor(int microseconds)
+// Keeps the processor for that many ticks of the performance counter, so that a wait much shorter than a
+// time slice is still kept.
+void SpinFor(LONGLONG ticks)
 {
     LARGE_INTEGER start{};
     LARGE_INTEGER now{};
-    LARGE_INTEGER frequency{};
-    QueryPerformanceFrequency(&frequency);
     QueryPerformanceCounter(&start);
     do {
         YieldProcessor();
         QueryPerformanceCounter(&now);
-    } while ((now.QuadPart - start.QuadPart) * 1000000 < frequency.QuadPart * microseconds);
+    } while (now.QuadPart - start.QuadPart < ticks);
 }
 
 Config LoadMain()
@@ -451,22 +450,39 @@ TEST_F(BuiltConfigLib, AContextHandedOverAsItsThreadEndsKeepsItsBoxOrHoldsNone)
             logs->GetLog();
         }
     });
+    // A fiber-local value's callback runs as its thread ends, shortly before the library sees that end: the
+    // owner's one tells its taker, which waits for it without sleeping.
+    const DWORD endingSlot = FlsAlloc([](void* ending) {
+        if (ending) {
+            static_cast<std::atomic<bool>*>(ending)->store(true);
+        }
+    });
+    ASSERT_NE(endingSlot, FLS_OUT_OF_INDEXES);
     OnThreads(kTakers, [&](int) {
+        // How long the library takes from there to its decision varies with the machine and its load, so each
+        // taker finds that moment as it goes: it hands over later after finding the box, and earlier after
+        // finding none. Most hand-overs then fall right at the owner's end, where a fault would show.
+        LONGLONG delay = 0;
         for (int handOver = 0; handOver < kHandOversEach; ++handOver) {
             // The owner pushes a log, gives its context to this thread and ends at once.
             std::shared_ptr<INTERNAL_IFC::ILogTracker> tracker;
             ThreadContext* context = nullptr;
-            Latch given(1);
+            std::atomic<bool> ending = false;
             std::jthread owner([&] {
                 tracker = track(5, false);
                 context = threads->GetThreadContext();
-                given.CountDown();
+                if (!FlsSetValue(endingSlot, &ending)) {
+                    ADD_FAILURE() << "the owner's end cannot be seen";
+                    ending = true;
+                }
             });
-            given.Wait();
-            // Some hand-overs come before the owner's end, some after, and some while it ends.
-            SpinFor(handOver % 100);
+            while (!ending) {
+                YieldProcessor();
+            }
+            SpinFor(delay);
             threads->SetThreadContext(context);
             auto* const box = static_cast<std::shared_ptr<IQXLog>*>(threads->GetThreadValue(THREADVAL_LOG));
+            delay = box ? delay + 1 : std::max<LONGLONG>(delay - 1, 0);
             if (box) {
                 (*box)->Log(L"adopted");
             }
@@ -479,6 +495,7 @@ TEST_F(BuiltConfigLib, AContextHandedOverAsItsThreadEndsKeepsItsBoxOrHoldsNone)
             }
         }
     });
+    FlsFree(endingSlot);
     EXPECT_EQ(lost, 0) << "of " << kept << " boxes found";
 }
 
