@@ -451,7 +451,7 @@ TEST_F(BuiltConfigLib, AContextHandedOverAsItsThreadEndsKeepsItsBoxOrHoldsNone)
         }
     });
     // A fiber-local value's callback runs as its thread ends, shortly before the library sees that end: the
-    // owner's one tells its taker, which waits for it without sleeping.
+    // owner's one tells its taker, which waits for it without sleeping, though it lets a busy processor go.
     const DWORD endingSlot = FlsAlloc([](void* ending) {
         if (ending) {
             static_cast<std::atomic<bool>*>(ending)->store(true);
@@ -477,7 +477,7 @@ TEST_F(BuiltConfigLib, AContextHandedOverAsItsThreadEndsKeepsItsBoxOrHoldsNone)
                 }
             });
             while (!ending) {
-                YieldProcessor();
+                SwitchToThread();
             }
             SpinFor(delay);
             threads->SetThreadContext(context);
