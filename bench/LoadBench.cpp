@@ -218,7 +218,6 @@ const Figure kBothLargestWithSets("loading, largest main file of sections, 16 se
 
 // Documents whose patterns cost much or little, through LoadXml and as the language file at LoadLibrary; each
 // says once how much of it loaded.
-// The documents, and how much of each loaded.
 enum class Costly {
     Sets,
     Lists,

@@ -440,7 +440,10 @@ void Document(const char* what, const std::vector<std::wstring>& patterns)
                 chargedAtRead = charged;
                 sinceRead = 0;
                 const double taken = ThreadTimeNs() - threadStart;
-                slowest = taken > 0 ? std::min(slowest, std::max(800e6, 2 * charged) / taken) : slowest;
+                slowest = taken > 0
+                              ? std::min(slowest,
+                                         std::max(800e6, CRegexBudget::kClockOverEstimates * charged) / taken)
+                              : slowest;
             }
         }
     } catch (const boost::regex_error&) {

@@ -25,14 +25,14 @@ constexpr double kPerPatternNs = 3000;
 // and the guard's own reading of each.
 constexpr double kMaxDocumentNs = 600e6;
 // The clock stops a document only when its patterns' estimates came to a third of the budget at least, and
-// its thread has since its first pattern began spent this much processor time, and twice what the estimates
-// say. A document estimated at less is never stopped by the clock, however slow the machine; one estimated at
-// more only where the estimates were far too low, and then at about a second. The calibration finds ordinary
-// documents estimated near or above what they really take, so such a document would have to compile over
-// twice as slowly as the estimate says, on the loading thread's own time, before the clock could stop it.
+// its thread has since its first pattern began spent this much processor time, and CRegexBudget's factor
+// times what the estimates say. A document estimated at less is never stopped by the clock, however slow the
+// machine; one estimated at more only where the estimates were far too low, and then at about a second. The
+// calibration finds ordinary documents estimated near what they really take, word lists barely above, so
+// such a document would have to compile more than twice as slowly as the estimate says, on the loading
+// thread's own time, before the clock could stop it.
 constexpr double kMaxDocumentMeasuredNs = 800e6;
 constexpr double kLeastEstimateThatTheClockStopsNs = kMaxDocumentNs / 3;
-constexpr double kMeasuredOverEstimateThatStops = 2;
 // Reading the thread's time takes longer under Wine than many a pattern costs: past the first reads, it is
 // read once the estimates grew by this much since the last read, or after this many patterns.
 constexpr double kEstimateBetweenReadsNs = 1e6;
@@ -74,7 +74,7 @@ double CRegexBudget::LeftNanoseconds()
         m_estimatedAtReadNs = m_estimatedNs;
         m_patternsSinceRead = 0;
         m_stoppedByClock = ThreadTimeNs() - m_startNs >
-                           std::max(kMaxDocumentMeasuredNs, kMeasuredOverEstimateThatStops * m_estimatedNs);
+                           std::max(kMaxDocumentMeasuredNs, kClockOverEstimates * m_estimatedNs);
     }
     return m_stoppedByClock ? 0 : kMaxDocumentNs - m_estimatedNs;
 }

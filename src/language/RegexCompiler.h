@@ -16,6 +16,9 @@
 /// low still cannot hold its loader for more than about a second.
 class CRegexBudget {
 public:
+    /// The clock stops a document only once its thread has taken this many times what its estimates say.
+    static constexpr double kClockOverEstimates = 2.5;
+
     /// Measures the processor time of the thread that compiles the document's patterns.
     CRegexBudget() = default;
 

@@ -170,8 +170,11 @@ void basic_regex_creator<wchar_t, MachineReader>::finalize(const wchar_t* /*firs
         addresses.push_back(state);
     }
     const auto indexOf = [&](const re_syntax_base* state) {
+        if (state == nullptr) {
+            return -1;
+        }
         const auto offset = reinterpret_cast<const char*>(state) - base;
-        return state != nullptr && offset >= 0 && static_cast<std::size_t>(offset) < m_pdata->m_data.size()
+        return offset >= 0 && static_cast<std::size_t>(offset) < m_pdata->m_data.size()
                    ? indexAt[static_cast<std::size_t>(offset) / padding_size]
                    : -1;
     };

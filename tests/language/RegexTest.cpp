@@ -230,7 +230,7 @@ TEST(RegexBudget, TheClockStopsOnlyADocumentThatIsCostlyAnyway)
     estimatedHigh.Spend(500e6);
     WorkFor(900e6);
     EXPECT_NEAR(estimatedHigh.LeftNanoseconds(), 100e6, 1e3)
-        << "the thread took less than twice the estimates";
+        << "the thread took less than the clock's factor times the estimates";
 
     CRegexBudget spent;
     spent.Spend(600e6);

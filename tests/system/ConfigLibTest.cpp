@@ -949,8 +949,9 @@ TEST_F(BuiltConfigLib, ALanguageOfManyCheapPatternsStopsBeforeTheyHoldItsLoaderL
             ++dots;
         }
     }
+    // The budget alone stops it after 145,631; a slower thread only sooner.
     EXPECT_GT(dots, 0);
-    EXPECT_LT(dots, kDots / 2);
+    EXPECT_LT(dots, 160'000);
 
     using ordinary_patterns::Repeated;
     struct Copies {
