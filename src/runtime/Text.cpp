@@ -91,18 +91,7 @@ int ParseDecimal(std::wstring_view text)
 
 int SplitString(const std::wstring& text, const std::wstring& separator, std::vector<std::wstring>& out)
 {
-    constexpr std::wstring_view kLiteralSeparator = L"\x05";
-    constexpr std::wstring_view kCut = L"\x06";
-
-    std::wstring marked = text;
-    ReplaceAll(marked, separator, kCut);
-    for (std::size_t start = 0; start < marked.size();) {
-        const std::size_t end = std::min(marked.find(kCut, start), marked.size());
-        if (end > start) {
-            ReplaceAll(out.emplace_back(marked, start, end - start), kLiteralSeparator, separator);
-        }
-        start = end + 1;
-    }
+    ForEachPiece(text, separator, [&](std::wstring_view piece) { out.emplace_back(piece); });
     return static_cast<int>(out.size());
 }
 

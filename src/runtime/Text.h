@@ -17,8 +17,50 @@ std::wstring UInt64ToHexW(std::uint64_t value);
 int ParseDecimal(std::string_view text);
 int ParseDecimal(std::wstring_view text);
 
+/// Left to right, in one pass. An empty `find` changes nothing.
+void ReplaceAll(std::wstring& text, std::wstring_view find, std::wstring_view with);
+void ReplaceAll(std::string& text, std::string_view find, std::string_view with);
+
 /// Appends the non-empty pieces to `out` and gives its new size. U+0005 in a piece stands for the separator.
 int SplitString(const std::wstring& text, const std::wstring& separator, std::vector<std::wstring>& out);
+
+/// Calls `visit` with each piece that SplitString appends, in order, without a copy of the text: a piece is a
+/// view that lasts until `visit` returns. A U+0006 in the text cuts as the separator does.
+template <typename Visit>
+void ForEachPiece(std::wstring_view text, std::wstring_view separator, const Visit& visit)
+{
+    constexpr wchar_t kLiteralSeparator = L'\x05';
+    constexpr wchar_t kCut = L'\x06';
+    const wchar_t stopChars[] = {kCut, separator.empty() ? kCut : separator.front()};
+    const std::wstring_view stops(stopChars, std::size(stopChars));
+
+    std::wstring unmarked;
+    std::size_t start = 0;
+    const auto cutAt = [&](std::size_t end, std::size_t next) {
+        if (end > start) {
+            std::wstring_view piece = text.substr(start, end - start);
+            if (piece.find(kLiteralSeparator) != piece.npos) {
+                unmarked.assign(piece);
+                ReplaceAll(unmarked, std::wstring_view(&kLiteralSeparator, 1), separator);
+                piece = unmarked;
+            }
+            visit(piece);
+        }
+        start = next;
+    };
+    for (std::size_t at = text.find_first_of(stops); at != text.npos; at = text.find_first_of(stops, at)) {
+        if (!separator.empty() && text.substr(at).starts_with(separator)) {
+            cutAt(at, at + separator.size());
+            at += separator.size();
+        } else if (text[at] == kCut) {
+            cutAt(at, at + 1);
+            ++at;
+        } else {
+            ++at;
+        }
+    }
+    cutAt(text.size(), text.size());
+}
 
 /// With `quote`, an item that holds the separator goes between double quotes.
 template <typename Iterator>
@@ -36,10 +78,6 @@ std::wstring JoinStrings(Iterator first, Iterator last, const wchar_t* separator
 }
 
 std::wstring JoinWithComma(const std::vector<std::wstring>& items);
-
-/// Left to right, in one pass. An empty `find` changes nothing.
-void ReplaceAll(std::wstring& text, std::wstring_view find, std::wstring_view with);
-void ReplaceAll(std::string& text, std::string_view find, std::string_view with);
 
 /// Writes the five special characters of XML as their entities.
 void EscapeXml(std::wstring& text);

@@ -33,6 +33,12 @@ TEST(Text, SplitsJoinsAndReplaces)
     std::vector<std::wstring> items{L"old"};
     EXPECT_EQ(SplitString(L"a,,b\x05z,", L",", items), 3);
     EXPECT_THAT(items, ElementsAre(L"old", L"a", L"b,z"));
+    std::vector<std::wstring> longer;
+    EXPECT_EQ(SplitString(L"a\x06"
+                          L"b;;;c\x05;;",
+                          L";;", longer),
+              3);
+    EXPECT_THAT(longer, ElementsAre(L"a", L"b", L";c;;"));
     EXPECT_EQ(JoinStrings(items.begin(), items.end(), L",", true), L"old,a,\"b,z\"");
 
     std::wstring text = L"aaa";
