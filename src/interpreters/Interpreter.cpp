@@ -36,7 +36,7 @@ InterpreterPtr MakeIFilterInterpreter(const std::wstring& extension, bool active
     interpreter->SetDisplayName(name);
     interpreter->SetFileTypes(name);
     interpreter->SetInterpreterType(L"ifilter");
-    interpreter->SetUniqueName(L"{2fb04578-f3a5-440c-90b0-4e5940231381}_" + name);
+    interpreter->SetUniqueName(kIFilterNamePrefix + name);
     interpreter->SetUseISFilter(true);
     return interpreter;
 }

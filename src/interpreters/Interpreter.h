@@ -115,6 +115,9 @@ private:
     bool m_expensive = false;
 };
 
+/// Before the extension, upper-cased, in the unique name of an interpreter that MakeIFilterInterpreter makes.
+inline constexpr wchar_t kIFilterNamePrefix[] = L"{2fb04578-f3a5-440c-90b0-4e5940231381}_";
+
 /// Describes an extension that the system's IFilter handler reads.
 InterpreterPtr MakeIFilterInterpreter(const std::wstring& extension, bool active);
 

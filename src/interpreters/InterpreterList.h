@@ -6,6 +6,7 @@
 #include <fennick/Interpreters.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,10 @@ public:
     /// document. It throws only for a lack of memory.
     HRESULT AddFromStreamQuietly(INTERNAL_IFC::IQXStream* stream, std::int64_t size,
                                  tinyxml2::XMLDocument& document);
+
+    /// As OverrideFromStream, but lets `prepare` see the stored list and change this one before the merge.
+    HRESULT OverrideFromStream(INTERNAL_IFC::IQXStream* stream,
+                               const std::function<void(CConfigInterpreterList& stored)>& prepare);
 
     /// For adding many IFilter interpreters without a walk each: look the extension up in the index, which
     /// this form of AddIFilterInterpreter keeps up to date.

@@ -95,9 +95,17 @@ void CConfigInterpreterList::PassOnChoices(IConfigInterpreter& orphan, Interpret
 
 HRESULT CConfigInterpreterList::OverrideFromStream(INTERNAL_IFC::IQXStream* stream)
 {
+    return OverrideFromStream(stream, [](CConfigInterpreterList& /*stored*/) {});
+}
+
+HRESULT
+CConfigInterpreterList::OverrideFromStream(INTERNAL_IFC::IQXStream* stream,
+                                           const std::function<void(CConfigInterpreterList&)>& prepare)
+{
     return CatchAndReport([&] {
         CConfigInterpreterList stored;
         ThrowIfFailed(stored.LoadFromStream(stream), L"Loading override stream");
+        prepare(stored);
         ThrowIfFailed(OverrideWith(stored), L"Overriding with stream loaded config");
     });
 }

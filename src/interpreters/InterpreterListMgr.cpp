@@ -1,5 +1,7 @@
-#include "interpreters/InterpreterIndex.h"
+#include "interpreters/InterpreterListMgr.h"
+
 #include "interpreters/InterpreterList.h"
+#include "interpreters/RegFileTypes.h"
 #include "runtime/AppIdentity.h"
 #include "runtime/CritSec.h"
 #include "runtime/Errors.h"
@@ -23,9 +25,6 @@ constexpr wchar_t kStoredListItem[] = L"Interpreters";
 constexpr wchar_t kFiltersSection[] = L"Filters";
 constexpr wchar_t kRegFileTypesItem[] = L"RegFileTypes";
 constexpr wchar_t kIncludeTextFiltersItem[] = L"IncludeTextFilters";
-
-// Before an extension of "RegFileTypes": its interpreter starts inactive.
-constexpr wchar_t kInactiveMark = L'?';
 
 // Guards the cache. Taken before a configuration's own lock.
 CQXCritSec g_InterpreterListLock;
@@ -60,17 +59,9 @@ void AddPlugin(CConfigInterpreterList& list, const std::wstring& path)
     ThrowIfFailed(list.AddFromStream(&stream, static_cast<std::int64_t>(size)), L"Adding new config");
 }
 
-void AddRegFileTypes(CConfigInterpreterList& list, const ConfigPtr& config)
+std::wstring GetRegFileTypes(const ConfigPtr& config)
 {
-    InterpreterIndex index = list.MakeIndex();
-    for (const std::wstring& piece :
-         SplitFileTypes(config->GetString(kFiltersSection, kRegFileTypesItem, L""))) {
-        const bool active = !piece.starts_with(kInactiveMark);
-        const std::wstring extension = active ? piece : piece.substr(1);
-        if (!index.FindByFileType(extension)) {
-            list.AddIFilterInterpreter(extension, active, index);
-        }
-    }
+    return config->GetString(kFiltersSection, kRegFileTypesItem, L"");
 }
 
 // Hands the stored list to `read`; S_OK when there is none. Nothing is written back, so a save that another
@@ -104,19 +95,33 @@ public:
 
     HRESULT LoadCurrentList(const ConfigPtr& config, ListPtr* out) override
     {
-        return CatchAndReport([&] {
-            ListPtr list;
-            ThrowIfFailed(LoadDefaultList(config, &list), L"Loading default config interpreter list");
+        return LoadCurrent(config, out, /*allRegFileTypes=*/true);
+    }
 
-            const HRESULT hr =
-                ReadStoredList(config, [&](auto* stream) { return list->OverrideFromStream(stream); });
+    /// Without `allRegFileTypes`, the IFilter interpreters of "RegFileTypes" that the stored list does not
+    /// name are left out.
+    static HRESULT LoadCurrent(const ConfigPtr& config, ListPtr* out, bool allRegFileTypes)
+    {
+        return CatchAndReport([&] {
+            std::shared_ptr<CConfigInterpreterList> list;
+            ThrowIfFailed(BuildDefaultList(config, &list, allRegFileTypes),
+                          L"Loading default config interpreter list");
+
+            const HRESULT hr = ReadStoredList(config, [&](auto* stream) {
+                if (allRegFileTypes) {
+                    return list->OverrideFromStream(stream);
+                }
+                return list->OverrideFromStream(stream, [&](CConfigInterpreterList& stored) {
+                    AddRegFileTypesReachedBy(*list, GetRegFileTypes(config), stored);
+                });
+            });
             // Ending too early is the only damage that fails a whole list. Any other failure, such as a lack
             // of memory, is no reason to give the user's list up.
             if (hr == CP_E_SHORT_READ) {
                 config->SetString(kOptionsSection, kStoredListItem, L"");
                 LogUserError(CP_E_INVALID_DATA,
                              L"Unable to load interpreter configuration from file. Using default list.");
-                ThrowIfFailed(LoadDefaultList(config, &list),
+                ThrowIfFailed(BuildDefaultList(config, &list, allRegFileTypes),
                               L"Loading default config interpreter list (again)");
             } else {
                 ThrowIfFailed(hr, L"Overriding default config interpreter list");
@@ -127,7 +132,12 @@ public:
 
     HRESULT LoadDefaultList(const ConfigPtr& config, ListPtr* out) override
     {
-        return BuildDefaultList(config, out, /*addRegFileTypes=*/true);
+        std::shared_ptr<CConfigInterpreterList> list;
+        const HRESULT hr = BuildDefaultList(config, &list, /*addRegFileTypes=*/true);
+        if (SUCCEEDED(hr)) {
+            *out = std::move(list);
+        }
+        return hr;
     }
 
     HRESULT UpdateList(const ConfigPtr& config, const ListPtr& list) override
@@ -161,7 +171,8 @@ public:
     }
 
 private:
-    static HRESULT BuildDefaultList(const ConfigPtr& config, ListPtr* out, bool addRegFileTypes)
+    static HRESULT BuildDefaultList(const ConfigPtr& config, std::shared_ptr<CConfigInterpreterList>* out,
+                                    bool addRegFileTypes)
     {
         return CatchAndReport([&] {
             std::vector<std::wstring> paths;
@@ -172,7 +183,7 @@ private:
                 AddPlugin(*list, path);
             }
             if (addRegFileTypes) {
-                AddRegFileTypes(*list, config);
+                AddRegFileTypes(*list, GetRegFileTypes(config));
             }
             *out = std::move(list);
         });
@@ -185,7 +196,7 @@ private:
         const bool strict = !config->GetBool(kFiltersSection, kIncludeTextFiltersItem, false);
         std::vector<std::wstring> extensions;
         ThrowIfFailed(filters->ListFilteredExts(&extensions, strict), L"Getting extension list");
-        ListPtr plugins;
+        std::shared_ptr<CConfigInterpreterList> plugins;
         ThrowIfFailed(BuildDefaultList(config, &plugins, /*addRegFileTypes=*/false), L"Loading current list");
 
         std::vector<std::wstring> pieces;
@@ -220,6 +231,11 @@ HRESULT CONFIGLIB::CreateBlankConfigInterpreterList(ListPtr* out)
 HRESULT CONFIGLIB::LoadCurrentConfigInterpreterList(const ConfigPtr& config, ListPtr* out)
 {
     return CConfigInterpreterListMgr().LoadCurrentList(config, out);
+}
+
+HRESULT LoadContainerTypeList(const ConfigPtr& config, ListPtr* out)
+{
+    return CConfigInterpreterListMgr::LoadCurrent(config, out, /*allRegFileTypes=*/false);
 }
 
 HRESULT CONFIGLIB::UpdateConfigInterpreterList(const ConfigPtr& config, const ListPtr& list)

@@ -38,7 +38,8 @@ public:
 
     /// Loaded on first use, and again when its file has changed. `out` is empty after a failure.
     HRESULT GetMainConfig(std::shared_ptr<INTERNAL_IFC::IConfigDataMgr>* out);
-    /// Loaded on first use and then kept. `out` is empty after a failure.
+    /// Loaded on first use and then kept. It tells which extensions are searched inside as the current list
+    /// does, but may lack IFilter interpreters that the whole list has. `out` is empty after a failure.
     HRESULT GetInterpreterList(std::shared_ptr<INTERNAL_IFC::IConfigInterpreterList>* out);
 
 private:

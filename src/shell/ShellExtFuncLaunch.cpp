@@ -1,5 +1,6 @@
 // CShellExtFunc: from the selection to the running application.
 
+#include "interpreters/InterpreterListMgr.h"
 #include "runtime/Errors.h"
 #include "runtime/Paths.h"
 #include "runtime/Text.h"
@@ -87,8 +88,7 @@ HRESULT CShellExtFunc::GetInterpreterList(std::shared_ptr<IConfigInterpreterList
         if (!m_interpreters) {
             std::shared_ptr<IConfigDataMgr> config;
             ThrowIfFailed(GetMainConfig(&config), L"Loading config data");
-            ThrowIfFailed(CONFIGLIB::LoadCurrentConfigInterpreterList(config, &m_interpreters),
-                          L"Loading interpreter list");
+            ThrowIfFailed(LoadContainerTypeList(config, &m_interpreters), L"Loading interpreter list");
         }
         *out = m_interpreters;
     });

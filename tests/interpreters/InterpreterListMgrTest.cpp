@@ -1,3 +1,5 @@
+#include "interpreters/InterpreterListMgr.h"
+
 #include "interpreters/Fixtures.h"
 #include "runtime/Encoding.h"
 #include "support/Allocations.h"
@@ -213,6 +215,61 @@ TEST_F(InterpreterListMgr, NeverUndoesASaveByLoadingAtTheSameTime)
             ASSERT_EQ(StoredBytes(), StoredForm(*list));
         }
     });
+}
+
+TEST_F(InterpreterListMgr, TellsWhatIsSearchedInsideAsTheCurrentListDoesWithoutTheIFilterTypesNoChoiceNames)
+{
+    InstallPlugin({L"Zip", L"zip", L"compositefile", true});
+    InstallPlugin({L"Mail", L"mbx,eml", L"emailrepository"});
+    InstallPlugin({L"Arc", L"arc", L"compositefile"});
+    const auto ifilter = [](const wchar_t* extension, const wchar_t* fileTypes) {
+        InterpreterPtr entry = MakeIFilterInterpreter(extension, true);
+        entry->SetFileTypes(fileTypes);
+        return entry;
+    };
+    // Choices that reach the plug-ins through an IFilter interpreter or by their own names, and choices that
+    // reach only IFilter interpreters. An IFilter interpreter's choices go to the plug-ins only where the
+    // list has no interpreter of its name, as where one made for another choice's file types is missing.
+    const std::vector<InterpreterPtr> storedLists[] = {
+        {},
+        {ifilter(L"xyz", L"mbx")},
+        {ifilter(L"aaa", L"xyz"), ifilter(L"xyz", L"mbx")},
+        {ifilter(L"old", L"arc"), ifilter(L"abc", L"abc")},
+        {Make({L"Mail", L"mbx", L"emailrepository", true}), Make({L"Zip", L"", L"compositefile", true})},
+        {ifilter(L"mbx", L"mbx"), ifilter(L"qq", L"qq,zip")},
+    };
+    // With pieces that differ only in case, that name no extension, and that give an interpreter two file
+    // types.
+    const std::wstring regFileTypes[] = {
+        L"", L"?,abc,?XYZ,zip,?,mbx", L"?Xyz,xyz,abc,?old,?", L"qq\x05xyz,mbx,e1", L"qq\x05mbx,arc",
+    };
+    for (std::size_t i = 0; i < std::size(storedLists); ++i) {
+        ListPtr stored;
+        ASSERT_EQ(CONFIGLIB::CreateBlankConfigInterpreterList(&stored), S_OK);
+        for (const InterpreterPtr& entry : storedLists[i]) {
+            stored->Add(entry);
+        }
+        ASSERT_EQ(CONFIGLIB::SaveConfigInterpreterList(m_config, stored, true), S_OK);
+        for (const std::wstring& types : regFileTypes) {
+            SCOPED_TRACE(testing::Message() << i << " " << types);
+            m_config->SetString(L"Filters", L"RegFileTypes", types);
+            const ListPtr whole = Current();
+            ListPtr forMenu;
+            ASSERT_EQ(LoadContainerTypeList(m_config, &forMenu), S_OK);
+            for (const wchar_t* extension :
+                 {L"zip", L"ZIP", L"mbx", L"eml", L"arc", L"xyz", L"old", L"abc", L"qq"}) {
+                for (const InterpreterPredicate& isOfKind :
+                     {IsCompositeFileInterpreter, IsEmailRepositoryInterpreter}) {
+                    EXPECT_EQ(forMenu->IsFileTypeEnabled(isOfKind, extension),
+                              whole->IsFileTypeEnabled(isOfKind, extension))
+                        << extension;
+                }
+            }
+            if (storedLists[i].empty()) {
+                EXPECT_THAT(DisplayNames(*forMenu), testing::UnorderedElementsAre(L"Arc", L"Mail", L"Zip"));
+            }
+        }
+    }
 }
 
 TEST_F(InterpreterListMgr, NotesTheIFilterTypesWithoutPlugInOnceUnlessForced)

@@ -798,6 +798,22 @@ TEST_F(BuiltConfigLib, AStoredListOfCountlessBadEntriesLogsTheFirstTenAndHowMany
     EXPECT_EQ(three->GetDisplayName(), L"Three");
 }
 
+TEST_F(BuiltConfigLib, APieceOfTheIFilterTypesThatNamesNoExtensionAddsNoInterpreter)
+{
+    LoadBuiltDll();
+    const Config config = LoadMain();
+    config->SetString(L"Filters", L"RegFileTypes", L"?,abc,?,,?def,??,?");
+    std::shared_ptr<INTERNAL_IFC::IConfigInterpreterList> list;
+    ASSERT_EQ(EXPORTED(LoadCurrentConfigInterpreterList)(config, &list), S_OK);
+    std::vector<std::wstring> names;
+    for (int i = 0; i < list->GetCount(); ++i) {
+        std::shared_ptr<INTERNAL_IFC::IConfigInterpreter> entry;
+        ASSERT_EQ(list->GetAt(i, &entry), S_OK);
+        names.push_back(entry->GetFileTypes() + (entry->IsActive() ? L"" : L" inactive"));
+    }
+    EXPECT_THAT(names, testing::ElementsAre(L"? inactive", L"abc", L"def inactive"));
+}
+
 TEST_F(BuiltConfigLib, ALanguageOfOrdinaryPatternsLoadsWhole)
 {
     std::string words;

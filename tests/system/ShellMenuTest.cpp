@@ -1,3 +1,4 @@
+#include "support/BuiltDll.h"
 #include "support/DataBlocks.h"
 #include "system/ShellFixture.h"
 
@@ -49,6 +50,57 @@ TEST_F(ShellMenu, DeliversTheShellsSelectionInEitherFormat)
     const ComPtr<IDataObject> selection = SelectItems({blanks, semicolon, foreign});
     EXPECT_THAT(Search(ParseIdList(InSandbox()).get(), selection.Get()), ElementsAre(expected));
     EXPECT_THAT(SearchAsIdLists(selection.Get()), ElementsAre(expected));
+}
+
+TEST_F(ShellMenu, SearchesInsideWhatTheUsersChoicesSwitchOnAmongThousandsOfIFilterTypes)
+{
+    WriteBytes(InSandbox(LR"(app\plugin_cfg\zip.xml)"),
+               "<InterpreterConfig><uniquename>zip</uniquename><filetypes>zip</filetypes>"
+               "<interpretertype>compositefile</interpretertype><active>yes</active></InterpreterConfig>");
+    WriteBytes(InSandbox(LR"(app\plugin_cfg\mail.xml)"),
+               "<InterpreterConfig><uniquename>mail</uniquename><filetypes>mbx</filetypes>"
+               "<interpretertype>emailrepository</interpretertype></InterpreterConfig>");
+    LoadBuiltDll();
+    std::shared_ptr<INTERNAL_IFC::IConfigDataMgr> config;
+    ASSERT_EQ(EXPORTED(LoadMainConfiguration)(&config), S_OK);
+
+    // The user switched the IFilter interpreter for xyz on, and gave it mail stores too. Where no interpreter
+    // of that name is made any more, its choice goes to the mail stores' own interpreter.
+    std::shared_ptr<INTERNAL_IFC::IConfigInterpreterList> choices;
+    EXPORTED(CreateBlankConfigInterpreterList)(&choices);
+    choices->AddIFilterInterpreter(L"xyz", true);
+    std::shared_ptr<INTERNAL_IFC::IConfigInterpreter> xyz;
+    ASSERT_TRUE(choices->FindByFileType(L"xyz", &xyz));
+    xyz->SetFileTypes(L"xyz,mbx");
+    ASSERT_EQ(EXPORTED(SaveConfigInterpreterList)(config, choices, true), S_OK);
+
+    // Twenty thousand other IFilter types, and as many pieces that name none.
+    std::wstring types = L"?";
+    for (int i = 0; i < 20000; ++i) {
+        types.append(i % 2 == 0 ? L",?e" : L",e").append(std::to_wstring(i)).append(L",?");
+    }
+    const std::wstring mail = WriteBytes(InSandbox(L"data\\a.mbx"), "");
+    const std::wstring archive = WriteBytes(InSandbox(L"data\\a.zip"), "");
+    const std::wstring other = WriteBytes(InSandbox(L"data\\a.e1"), "");
+    const std::wstring archiveAndMail = FolderSwitch(archive + L';' + mail);
+    const std::wstring archiveAndOther = FolderSwitch(archive + L';' + other) + kFileSwitch;
+    const struct {
+        std::wstring types;
+        bool searchesMailInside;
+    } cases[] = {
+        {types + L",?XYZ", false},
+        {types, true},
+        {L"?Xyz," + types, false},
+        {L"", true},
+    };
+    for (const auto& [regFileTypes, searchesMailInside] : cases) {
+        SCOPED_TRACE(regFileTypes.substr(0, 10));
+        config->SetString(L"Filters", L"RegFileTypes", regFileTypes);
+        ASSERT_EQ(config->Save(), S_OK);
+        EXPECT_THAT(Search(nullptr, SelectItems({archive, mail}).Get()),
+                    ElementsAre(searchesMailInside ? archiveAndMail : archiveAndMail + kFileSwitch));
+        EXPECT_THAT(Search(nullptr, SelectItems({archive, other}).Get()), ElementsAre(archiveAndOther));
+    }
 }
 
 TEST_F(ShellMenu, NamesTheComputerInTheUsersLanguage)

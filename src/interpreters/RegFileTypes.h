@@ -1,0 +1,19 @@
+#pragma once
+
+#include "interpreters/InterpreterList.h"
+
+#include <string>
+
+/// Before an extension of "RegFileTypes": its interpreter starts inactive.
+inline constexpr wchar_t kInactiveMark = L'?';
+
+/// Adds an IFilter interpreter for each extension of a "RegFileTypes" text that the list does not handle yet,
+/// inactive where a "?" comes before it. A piece that names no extension adds nothing.
+void AddRegFileTypes(CConfigInterpreterList& list, const std::wstring& types);
+
+/// The same, less the interpreters that laying `stored` over the list would never find. That merge looks its
+/// entries up by unique name and by file type only, so an interpreter that no unique name and no file type of
+/// `stored` names stays as it was made: after every entry that the list held before, and of the IFilter kind
+/// alone. Where a piece's case mappings make that hard to tell, it adds them all.
+void AddRegFileTypesReachedBy(CConfigInterpreterList& list, const std::wstring& types,
+                              CConfigInterpreterList& stored);
