@@ -105,6 +105,10 @@ std::shared_ptr<IQXLog> CONFIGLIB::GetLogFile(const std::wstring& name)
         }
         // When the folder is not to be had, the folder manager has said why.
         if (std::wstring folder; SUCCEEDED(g_AppFolderMgr.GetLogFileLocation(&folder))) {
+            // A log is opened by a plain path, which Windows takes only within that length.
+            if (WithTrailingBackslash(folder).size() + name.size() >= MAX_PATH) {
+                ThrowStepError(E_INVALIDARG, L"Checking log file name " + name);
+            }
             log = std::make_shared<CLogFile>(folder, name);
         }
     });

@@ -73,10 +73,11 @@ Config Checked(Config config)
     return config;
 }
 
-Config StandingInFor(const std::wstring& path, CDataMgr::Unloaded why, std::uint64_t writeTimeSeen)
+Config StandingInFor(const std::wstring& path, CDataMgr::Unloaded why, std::uint64_t writeTimeSeen,
+                     const std::wstring& source)
 {
     Config config = MakeDefaults(kCreatingDefaults);
-    dynamic_cast<CDataMgr&>(*config).BindAsStandIn(path, why, writeTimeSeen);
+    dynamic_cast<CDataMgr&>(*config).BindAsStandIn(path, why, writeTimeSeen, source);
     return config;
 }
 
@@ -107,8 +108,9 @@ Config TryToLoadMainFile(const std::wstring& folder)
         // for an old file that did not load, whose settings a new file would hide.
         const bool isKept = isCurrent && IsBadContent(hr) && KeepDamagedFile(path, writeTime);
         if (!isKept && (isCurrent || !IsBadContent(hr))) {
-            return StandingInFor(
-                path, IsBadContent(hr) ? CDataMgr::Unloaded::Damaged : CDataMgr::Unloaded::Unread, writeTime);
+            return StandingInFor(path,
+                                 IsBadContent(hr) ? CDataMgr::Unloaded::Damaged : CDataMgr::Unloaded::Unread,
+                                 writeTime, source);
         }
     }
 

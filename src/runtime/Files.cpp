@@ -1,6 +1,7 @@
 #include "runtime/Files.h"
 
 #include "runtime/Errors.h"
+#include "runtime/Paths.h"
 
 UniqueHandle OpenFileHandle(const std::wstring& path, DWORD access, DWORD share, DWORD disposition,
                             DWORD attributes, SECURITY_ATTRIBUTES* security)
@@ -95,4 +96,27 @@ void ThrowIfTooLargeToRead(std::uint64_t size, std::uint64_t limit, const wchar_
                                                                      L" size - load aborted. File:" + path +
                                                                      L" Size:" + std::to_wstring(size));
     }
+}
+
+namespace {
+
+// Asking for attributes alone, the open is refused by no sharing.
+bool IdentityOf(const std::wstring& path, BY_HANDLE_FILE_INFORMATION* info)
+{
+    const UniqueHandle file = OpenFileHandle(path, FILE_READ_ATTRIBUTES, kShareReadWrite | FILE_SHARE_DELETE,
+                                             OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS);
+    return file && GetFileInformationByHandle(file.Get(), info);
+}
+
+} // namespace
+
+bool IsSameFile(const std::wstring& one, const std::wstring& other)
+{
+    BY_HANDLE_FILE_INFORMATION first{};
+    BY_HANDLE_FILE_INFORMATION second{};
+    if (IdentityOf(one, &first) && IdentityOf(other, &second)) {
+        return first.dwVolumeSerialNumber == second.dwVolumeSerialNumber &&
+               first.nFileIndexHigh == second.nFileIndexHigh && first.nFileIndexLow == second.nFileIndexLow;
+    }
+    return IsSamePath(one, other);
 }

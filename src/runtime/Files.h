@@ -45,6 +45,10 @@ bool SeekFile(HANDLE file, std::int64_t offset, DWORD origin, std::uint64_t* new
 
 bool QueryFileSize(HANDLE file, std::uint64_t* size);
 
+/// Whether two names lead to one file: by the file's identity where both can be opened, so that another
+/// spelling, a second name or a link counts, and by their absolute forms otherwise.
+bool IsSameFile(const std::wstring& one, const std::wstring& other);
+
 /// 0 when the file cannot be asked, a missing one included.
 std::uint64_t QueryLastWriteTime(const std::wstring& path);
 

@@ -51,14 +51,19 @@ bool IsOwnNameOfACopy(std::wstring_view leaf, std::wstring_view name)
            std::wstring_view::npos;
 }
 
-// Whether the file at `path` holds the bytes that `source` holds from its start. Links are not followed.
-bool HoldsTheSameBytes(HANDLE source, const std::wstring& path)
+// Whether the file at `path` is a copy of its own of the bytes that `source` holds from its start: a second
+// name of the source, or of anything else, keeps nothing. Links are not followed.
+bool HoldsTheSameBytes(HANDLE source, const BY_HANDLE_FILE_INFORMATION& sourceInfo, const std::wstring& path)
 {
     const UniqueHandle file = OpenFileHandle(path, GENERIC_READ, kShareReadWrite | FILE_SHARE_DELETE,
                                              OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT);
     BY_HANDLE_FILE_INFORMATION info{};
     if (!file || GetFileType(file.Get()) != FILE_TYPE_DISK ||
         !GetFileInformationByHandle(file.Get(), &info) || (info.dwFileAttributes & kNotAFile) != 0 ||
+        info.nNumberOfLinks != 1 ||
+        (info.dwVolumeSerialNumber == sourceInfo.dwVolumeSerialNumber &&
+         info.nFileIndexHigh == sourceInfo.nFileIndexHigh &&
+         info.nFileIndexLow == sourceInfo.nFileIndexLow) ||
         !SeekFile(source, 0, FILE_BEGIN)) {
         return false;
     }
@@ -79,7 +84,9 @@ std::wstring FindKeptCopy(const std::wstring& path)
 {
     const UniqueHandle source = OpenFileHandle(path, GENERIC_READ, kShareReadWrite, OPEN_EXISTING);
     std::uint64_t size = 0;
-    if (!source || !QueryFileSize(source.Get(), &size) || size == 0) {
+    BY_HANDLE_FILE_INFORMATION sourceInfo{};
+    if (!source || !QueryFileSize(source.Get(), &size) || size == 0 ||
+        !GetFileInformationByHandle(source.Get(), &sourceInfo)) {
         return {};
     }
     const std::size_t slash = path.find_last_of(L'\\');
@@ -97,7 +104,7 @@ std::wstring FindKeptCopy(const std::wstring& path)
     std::size_t compared = 0;
     for (const auto& entry : found) {
         if (std::wstring copy = folder + entry->cFileName;
-            ++compared <= kMostCopiesCompared && HoldsTheSameBytes(source.Get(), copy)) {
+            ++compared <= kMostCopiesCompared && HoldsTheSameBytes(source.Get(), sourceInfo, copy)) {
             return copy;
         }
     }

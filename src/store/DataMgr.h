@@ -85,9 +85,12 @@ public:
 
     /// Binds the document to a file that it takes the place of, with `writeTimeSeen` as its timestamp, so
     /// that the program can go on and a save has a file to go to. No save replaces that file before its bytes
-    /// are kept: a save to it keeps a damaged file first, and fails with CP_E_SAVE while that cannot be done;
-    /// it always fails for an unread file. A load that reads the file whole ends this.
-    void BindAsStandIn(const std::wstring& path, Unloaded why, std::uint64_t writeTimeSeen);
+    /// are kept: a save to it, under any name of it, keeps a damaged file first, and fails with CP_E_SAVE
+    /// while that cannot be done, and for good once the file was written since, or for an unread one. A load
+    /// that reads the file whole ends this, and so does the file's removal. `source` is the file that did not
+    /// load, where the document takes the place of another: an old file whose settings a new one would hide.
+    void BindAsStandIn(const std::wstring& path, Unloaded why, std::uint64_t writeTimeSeen,
+                       const std::wstring& source = {});
 
     /// LoadXml for a `cfg` or `configuration` element that is already parsed.
     HRESULT LoadXmlElement(const tinyxml2::XMLElement* root);
@@ -139,6 +142,7 @@ private:
 
     struct StandIn {
         std::wstring path;
+        std::wstring source;
         Unloaded why;
         std::uint64_t writeTimeSeen;
     };

@@ -228,7 +228,7 @@ HRESULT CDataMgr::ReadConfigFile(IfUnread ifUnread)
         ThrowIfFailed(LoadXml(content.text), L"Loading config xml");
         m_timestamp = timestamp;
         ClearModified();
-        if (m_standIn && content.size <= kMaxConfigFileSize && IsSamePath(m_standIn->path, m_path)) {
+        if (m_standIn && content.size <= kMaxConfigFileSize && IsSameFile(m_standIn->path, m_path)) {
             m_standIn.reset(); // What the file holds is in the document now.
         }
     });
@@ -259,7 +259,8 @@ void CDataMgr::BindToFile(const std::wstring& path)
     }
 }
 
-void CDataMgr::BindAsStandIn(const std::wstring& path, Unloaded why, std::uint64_t writeTimeSeen)
+void CDataMgr::BindAsStandIn(const std::wstring& path, Unloaded why, std::uint64_t writeTimeSeen,
+                             const std::wstring& source)
 {
     const CQXCritSecLock lock(&m_lock);
     if (m_registryMode || m_path != path) {
@@ -268,17 +269,29 @@ void CDataMgr::BindAsStandIn(const std::wstring& path, Unloaded why, std::uint64
     m_registryMode = false;
     // Until the file changes, there is nothing new in it to reload.
     m_timestamp = writeTimeSeen;
-    m_standIn = StandIn{path, why, writeTimeSeen};
+    m_standIn = StandIn{path, source.empty() ? path : source, why, writeTimeSeen};
 }
 
 void CDataMgr::KeepWhatIsStoodInFor(const std::wstring& path)
 {
-    if (!m_standIn || !IsSamePath(m_standIn->path, path)) {
+    if (!m_standIn || !IsSameFile(m_standIn->path, path)) {
+        return;
+    }
+    const std::wstring& source = m_standIn->source;
+    const std::uint64_t written = QueryLastWriteTime(source);
+    if (written == 0 && PathIsMissing(source)) {
+        m_standIn.reset(); // Nothing is left to lose.
         return;
     }
     if (m_standIn->why == Unloaded::Unread) {
         ThrowUserError(CP_E_SAVE,
-                       L"Config not saved, as the file that it would replace could not be read: " + path);
+                       L"Config not saved, as the file that it would replace could not be read: " + source);
+    }
+    // What another program wrote there since, its settings above all, was never read.
+    if (written != m_standIn->writeTimeSeen) {
+        ThrowUserError(CP_E_SAVE, L"Config not saved, as the file that it would replace was written after it "
+                                  L"was found damaged: " +
+                                      path);
     }
     if (!KeepDamagedFile(path, m_standIn->writeTimeSeen)) {
         ThrowUserError(CP_E_SAVE,

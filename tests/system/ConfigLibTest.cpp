@@ -1098,6 +1098,8 @@ TEST_F(BuiltConfigLib, ALogNamedWithWhatNoFileNameCanHoldIsRefusedAndLogged)
 {
     using namespace std::string_literals;
     LoadBuiltDll();
+    // Windows opens a log by its plain path only where that is shorter than MAX_PATH.
+    const std::size_t room = MAX_PATH - 1 - InProfile(L"logs\\").size();
     const std::wstring refused[] = {L"CON\0.log"s,
                                     L"NUL\0"s,
                                     L"aux\0.txt"s,
@@ -1118,6 +1120,7 @@ TEST_F(BuiltConfigLib, ALogNamedWithWhatNoFileNameCanHoldIsRefusedAndLogged)
                                     L"a.log\xD83D",
                                     L"\xDE00\xD83D.log",
                                     std::wstring(252, L'n') + L".log",
+                                    std::wstring(room - 3, L'n') + L".log",
                                     std::wstring(40000, L'n')};
     for (const std::wstring& name : refused) {
         EXPECT_EQ(EXPORTED(GetLogFile)(name), nullptr) << testing::PrintToString(name);
@@ -1129,7 +1132,7 @@ TEST_F(BuiltConfigLib, ALogNamedWithWhatNoFileNameCanHoldIsRefusedAndLogged)
                                      L"v1.2.3.log",
                                      L"\u65e5\u672c\u8a9e",
                                      L"\U0001F50D \u00a0!#$%&'()+,;=@[]^_`{}~.log",
-                                     std::wstring(251, L'n') + L".log"};
+                                     std::wstring(room - 4, L'n') + L".log"};
     for (const std::wstring& name : ordinary) {
         const auto log = EXPORTED(GetLogFile)(name);
         ASSERT_NE(log, nullptr) << testing::PrintToString(name);
@@ -1384,20 +1387,48 @@ TEST_F(BuiltConfigLib, ADamagedFileWhoseBytesCannotBeKeptStaysAsItIs)
     EXPECT_EQ(EXPORTED(LoadConfigurationFile)(name, &config), S_OK);
     EXPECT_THAT(config->GetPath(), testing::EndsWith(L"\\" + name));
     config->SetInt(L"s", L"n", 1);
+    // Under any name of the file.
+    for (const std::wstring& target : {path, L"\\\\?\\" + path, InProfile(L"config\\.\\") + name}) {
+        EXPECT_EQ(config->SaveToFile(target), CP_E_SAVE) << target;
+    }
     EXPECT_EQ(config->Save(), CP_E_SAVE);
-    EXPECT_EQ(config->SaveToFile(path), CP_E_SAVE);
     EXPECT_EQ(ReadBytes(path), "<html/>");
     EXPECT_THAT(ListFolder(InProfile(L"config")), testing::Contains(name));
     EXPECT_EQ(ListFolder(InProfile(L"config")).size(), 2U);
     const std::string log = AppLog();
-    EXPECT_EQ(Count(log, "could not be kept as: "), 3);
+    EXPECT_EQ(Count(log, "could not be kept as: "), 5);
     EXPECT_EQ(Count(log, "Config not saved, as the damaged file that it would replace could not be kept: "),
-              2);
+              4);
+
+    // A second name of the file is no copy of it: a save would write through it.
+    const std::wstring other = L"o" + name.substr(1);
+    const std::wstring otherPath = WriteBytes(InProfile(L"config\\" + other), "<other/>");
+    Require(CreateHardLinkW((otherPath + L".bad").c_str(), otherPath.c_str(), nullptr), "linking");
+    Config linked;
+    EXPECT_EQ(EXPORTED(LoadConfigurationFile)(other, &linked), S_OK);
+    linked->SetInt(L"s", L"n", 1);
+    EXPECT_EQ(linked->Save(), CP_E_SAVE);
+    EXPECT_EQ(ReadBytes(otherPath), "<other/>");
 
     // Elsewhere the document saves as any other.
     const std::wstring elsewhere = InProfile(L"config\\elsewhere.xml");
     EXPECT_EQ(config->SaveToFile(elsewhere), S_OK);
     EXPECT_THAT(ReadBytes(elsewhere), HasSubstr(R"(<n n="1"/>)"));
+}
+
+using Loader = decltype(&CONFIGLIB::LoadMainConfiguration);
+
+// The main configuration and one of the other files, each with its loader, once the DLL is loaded.
+std::vector<std::pair<Loader, const wchar_t*>> MainAndHistory()
+{
+    return {{EXPORTED(LoadMainConfiguration), L"config_v9.xml"},
+            {EXPORTED(LoadHistoryConfiguration), L"history.xml"}};
+}
+
+std::shared_ptr<INTERNAL_IFC::ILogMgr> LogMgr()
+{
+    return std::dynamic_pointer_cast<INTERNAL_IFC::ILogMgr>(
+        EXPORTED(GetGlobalMgr)(nullptr, nullptr)->GetMgr(GLOBALMGR_LOG));
 }
 
 // A log of the calling thread that takes a file for itself, shutting everyone else out, as soon as its load
@@ -1432,15 +1463,46 @@ private:
     UniqueHandle m_holder;
 };
 
+// What was written under the name since the file was found damaged was never read: the stand-in does not
+// replace it until a reload reads it.
+TEST_F(BuiltConfigLib, AStandInNeverReplacesWhatWasWrittenSinceItsFileWasFoundDamaged)
+{
+    LoadBuiltDll();
+    const auto logs = LogMgr();
+    for (const auto& [load, name] : MainAndHistory()) {
+        const std::wstring path = WriteBytes(InProfile(L"config\\") + name, "<html/>");
+        Backdate(path);
+        const auto log = std::make_shared<HoldingAFailedLoad>(path);
+        logs->PushTempLog(log);
+        Config config;
+        EXPECT_EQ(load(&config), S_OK) << name;
+        logs->PopTempLog(false);
+        log->LetGo();
+        WriteBytes(path, kTabSize8);
+
+        config->SetInt(L"Options", L"Other", 1);
+        EXPECT_EQ(config->Save(), CP_E_SAVE) << name;
+        EXPECT_EQ(ReadBytes(path), kTabSize8) << name;
+        EXPECT_THAT(AppLog(),
+                    HasSubstr("Config not saved, as the file that it would replace was written after it "
+                              "was found damaged: "))
+            << name;
+
+        EXPECT_EQ(config->Reload(), S_OK) << name;
+        EXPECT_EQ(TabSize(config), 8) << name;
+        EXPECT_EQ(config->Save(), S_OK) << name;
+        Config reloaded;
+        EXPECT_EQ(load(&reloaded), S_OK) << name;
+        EXPECT_EQ(TabSize(reloaded), 8) << name;
+        EXPECT_EQ(reloaded->GetInt(L"Options", L"Other", 0), 1) << name;
+    }
+}
+
 TEST_F(BuiltConfigLib, AStandInForADamagedFileSavesOnlyOnceTheFileIsKept)
 {
-    using Loader = decltype(&CONFIGLIB::LoadMainConfiguration);
     LoadBuiltDll();
-    const auto logs = std::dynamic_pointer_cast<INTERNAL_IFC::ILogMgr>(
-        EXPORTED(GetGlobalMgr)(nullptr, nullptr)->GetMgr(GLOBALMGR_LOG));
-    const std::pair<Loader, const wchar_t*> files[] = {{EXPORTED(LoadMainConfiguration), L"config_v9.xml"},
-                                                       {EXPORTED(LoadHistoryConfiguration), L"history.xml"}};
-    for (const auto& [load, name] : files) {
+    const auto logs = LogMgr();
+    for (const auto& [load, name] : MainAndHistory()) {
         const std::wstring path = WriteBytes(InProfile(L"config\\") + name, "<html/>");
         const auto log = std::make_shared<HoldingAFailedLoad>(path);
         logs->PushTempLog(log);
