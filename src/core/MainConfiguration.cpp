@@ -188,10 +188,10 @@ HRESULT CONFIGLIB::LoadConfigurationFile(const std::wstring& fileName, Config* o
             const std::wstring path = config->GetPath();
             LogLoadFailure(hr, path);
             // The caller's next save replaces a damaged file once its bytes are kept, and never one that
-            // could not be read.
+            // could not be read, nor one written since.
             if (!IsBadContent(hr)) {
                 config->BindAsStandIn(path, CDataMgr::Unloaded::Unread, writeTime);
-            } else if (!KeepDamagedFile(path, writeTime)) {
+            } else if (!KeepDamagedFile(path, writeTime) || QueryLastWriteTime(path) != writeTime) {
                 config->BindAsStandIn(path, CDataMgr::Unloaded::Damaged, writeTime);
             }
         }

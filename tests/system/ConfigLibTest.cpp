@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <functional>
 #include <iomanip>
+#include <optional>
 #include <sstream>
 #include <thread>
 #include <utility>
@@ -1432,10 +1433,13 @@ std::shared_ptr<INTERNAL_IFC::ILogMgr> LogMgr()
 }
 
 // A log of the calling thread that takes a file for itself, shutting everyone else out, as soon as its load
-// is said to have failed: the damaged bytes cannot be kept then, and can once it lets go.
+// is said to have failed: the damaged bytes cannot be kept then, and can once it lets go. Given a text, it
+// writes that to the file instead, as another program may at that moment.
 class HoldingAFailedLoad final : public IQXLog {
 public:
-    explicit HoldingAFailedLoad(std::wstring path) : m_path(std::move(path)) {}
+    explicit HoldingAFailedLoad(std::wstring path, std::optional<std::string> replacement = {})
+        : m_path(std::move(path)), m_replacement(std::move(replacement))
+    {}
 
     HRESULT LogBuffer(const char* /*data*/, int /*length*/) override { return S_OK; }
     HRESULT Log(const std::wstring& text) override { return Take(text); }
@@ -1452,16 +1456,45 @@ private:
     HRESULT Take(const std::wstring& text)
     {
         m_texts += text + L"\n";
-        if (!m_holder && text.find(L"Failed to load: ") != std::wstring::npos) {
-            m_holder = HoldFile(m_path);
+        if (!m_holder && !m_replaced && text.find(L"Failed to load: ") != std::wstring::npos) {
+            if (m_replacement) {
+                WriteBytes(m_path, *m_replacement);
+                m_replaced = true;
+            } else {
+                m_holder = HoldFile(m_path);
+            }
         }
         return S_OK;
     }
 
     std::wstring m_path;
+    std::optional<std::string> m_replacement;
+    bool m_replaced = false;
     std::wstring m_texts;
     UniqueHandle m_holder;
 };
+
+// A file written as its damaged predecessor is found was never read: no save replaces it with what the load
+// handed out.
+TEST_F(BuiltConfigLib, AFileWrittenAsItsDamagedPredecessorIsFoundSurvivesTheNextSave)
+{
+    LoadBuiltDll();
+    const auto logs = LogMgr();
+    for (const auto& [load, name] : MainAndHistory()) {
+        const std::wstring path = WriteBytes(InProfile(L"config\\") + name, "<html/>");
+        Backdate(path);
+        logs->PushTempLog(std::make_shared<HoldingAFailedLoad>(path, kTabSize8));
+        Config config;
+        EXPECT_EQ(load(&config), S_OK) << name;
+        logs->PopTempLog(false);
+
+        config->SetInt(L"Options", L"Other", 1);
+        config->Save();
+        Config reloaded;
+        EXPECT_EQ(load(&reloaded), S_OK) << name;
+        EXPECT_EQ(TabSize(reloaded), 8) << name;
+    }
+}
 
 // What was written under the name since the file was found damaged was never read: the stand-in does not
 // replace it until a reload reads it.
