@@ -35,3 +35,18 @@ double MillisecondsOf(const std::function<void()>& work);
 
 /// The most megabytes that `work` had in use at once on this program's heap, for a figure.
 double PeakMegabytesOf(const std::function<void()>& work);
+
+/// A moment's sample and a figure of `Work`, each once `Prepare` has set up what it reads.
+template <void (*Prepare)(), void (*Work)()>
+double MillisecondsAfter()
+{
+    Prepare();
+    return MillisecondsOf(Work);
+}
+
+template <void (*Prepare)(), void (*Work)()>
+double PeakMegabytesAfter()
+{
+    Prepare();
+    return PeakMegabytesOf(Work);
+}

@@ -75,21 +75,9 @@ void LoadLanguageMap()
     Require(CONFIGLIB::LoadOCRLangMap(&map) == S_OK, "loading the map");
 }
 
-double MillisecondsToLoadLargestLanguageMap()
-{
-    WriteLargestLanguageMap();
-    return MillisecondsOf(LoadLanguageMap);
-}
-
-double MegabytesToLoadLargestLanguageMap()
-{
-    WriteLargestLanguageMap();
-    return PeakMegabytesOf(LoadLanguageMap);
-}
-
 const Moment kLargestMapTime("LoadOCRLangMap, largest map, every file missing",
-                             MillisecondsToLoadLargestLanguageMap);
+                             MillisecondsAfter<WriteLargestLanguageMap, LoadLanguageMap>);
 const Figure kLargestMapMemory("LoadOCRLangMap, largest map, peak heap", "MB", 100,
-                               MegabytesToLoadLargestLanguageMap);
+                               PeakMegabytesAfter<WriteLargestLanguageMap, LoadLanguageMap>);
 
 } // namespace

@@ -27,21 +27,9 @@ void LoadCatalogue()
     Require(CONFIGLIB::CreateFilenamePresetMgr(nullptr, &presets) == S_OK, "loading the catalogue");
 }
 
-double MillisecondsToLoadLargestCatalogue()
-{
-    WriteLargestCatalogue();
-    return MillisecondsOf(LoadCatalogue);
-}
-
-double MegabytesToLoadLargestCatalogue()
-{
-    WriteLargestCatalogue();
-    return PeakMegabytesOf(LoadCatalogue);
-}
-
 const Moment kLargestCatalogueTime("CreateFilenamePresetMgr, largest catalogue of tiny presets",
-                                   MillisecondsToLoadLargestCatalogue);
+                                   MillisecondsAfter<WriteLargestCatalogue, LoadCatalogue>);
 const Figure kLargestCatalogueMemory("CreateFilenamePresetMgr, largest catalogue, peak heap", "MB", 100,
-                                     MegabytesToLoadLargestCatalogue);
+                                     PeakMegabytesAfter<WriteLargestCatalogue, LoadCatalogue>);
 
 } // namespace
