@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -41,7 +42,11 @@ void ForEachPiece(std::wstring_view text, std::wstring_view separator, const Vis
             std::wstring_view piece = text.substr(start, end - start);
             if (piece.find(kLiteralSeparator) != piece.npos) {
                 unmarked.assign(piece);
-                ReplaceAll(unmarked, std::wstring_view(&kLiteralSeparator, 1), separator);
+                if (separator.size() == 1) {
+                    std::ranges::replace(unmarked, kLiteralSeparator, separator.front());
+                } else {
+                    ReplaceAll(unmarked, std::wstring_view(&kLiteralSeparator, 1), separator);
+                }
                 piece = unmarked;
             }
             visit(piece);

@@ -30,18 +30,44 @@ constexpr auto kValues = [] {
     return values;
 }();
 
-// Gives the number of bytes written, which is less than 3 for a padded group.
-int WriteDecodedGroup(const std::array<unsigned char, 4>& group, IQXStream* out)
+// Decodes the `length` bytes that `next` hands out one by one, handing `write` each group's bytes: fewer than
+// 3 for a padded group, after which it stops.
+template <typename Next, typename Write>
+HRESULT Decode(int length, const Next& next, const Write& write)
 {
-    std::uint32_t bits = 0;
-    for (const unsigned char value : group) {
-        bits = bits << 6U | (value & 0x3FU);
-    }
-    const std::array bytes{static_cast<unsigned char>(bits >> 16U), static_cast<unsigned char>(bits >> 8U),
-                           static_cast<unsigned char>(bits)};
-    const int count = group[2] == kPad ? 1 : group[3] == kPad ? 2 : 3;
-    ThrowIfFailed(out->Write(bytes.data(), count, nullptr), L"Writing output to stream");
-    return count;
+    return CatchAndReport([&] {
+        constexpr const wchar_t* kValidating = L"Validating BASE64 data processed correctly";
+
+        std::array<unsigned char, 4> group{};
+        std::size_t filled = 0;
+        bool skipped = false;
+        for (int taken = 0; taken < length; ++taken) {
+            const unsigned char value = kValues[next()];
+            skipped = value == kSkipped;
+            if (skipped) {
+                continue;
+            }
+            group[filled++] = value;
+            if (filled == group.size()) {
+                ThrowUnless(group[0] != kPad && group[1] != kPad, E_FAIL, kValidating);
+                std::uint32_t bits = 0;
+                for (const unsigned char sixBits : group) {
+                    bits = bits << 6U | (sixBits & 0x3FU);
+                }
+                const std::array bytes{static_cast<unsigned char>(bits >> 16U),
+                                       static_cast<unsigned char>(bits >> 8U),
+                                       static_cast<unsigned char>(bits)};
+                const int count = group[2] == kPad ? 1 : group[3] == kPad ? 2 : 3;
+                write(bytes.data(), count);
+                if (count < 3) {
+                    return S_OK;
+                }
+                filled = 0;
+            }
+        }
+        ThrowUnless(filled == 0, E_FAIL, kValidating);
+        return skipped ? S_FALSE : S_OK;
+    });
 }
 
 CMemStream StreamOver(const void* data, int length)
@@ -85,31 +111,15 @@ HRESULT Base64EncodeStream(IQXStream* in, int length, IQXStream* out)
 
 HRESULT Base64DecodeStream(IQXStream* in, int length, IQXStream* out)
 {
-    return CatchAndReport([&] {
-        constexpr const wchar_t* kValidating = L"Validating BASE64 data processed correctly";
-
-        std::array<unsigned char, 4> group{};
-        std::size_t filled = 0;
-        bool skipped = false;
-        for (int taken = 0; taken < length; ++taken) {
-            unsigned char character = 0;
-            ThrowIfFailed(in->Read(&character, 1, nullptr), L"Reading 64bit chunk");
-            skipped = kValues[character] == kSkipped;
-            if (skipped) {
-                continue;
-            }
-            group[filled++] = kValues[character];
-            if (filled == group.size()) {
-                ThrowUnless(group[0] != kPad && group[1] != kPad, E_FAIL, kValidating);
-                if (WriteDecodedGroup(group, out) < 3) {
-                    return S_OK;
-                }
-                filled = 0;
-            }
-        }
-        ThrowUnless(filled == 0, E_FAIL, kValidating);
-        return skipped ? S_FALSE : S_OK;
-    });
+    const auto next = [&] {
+        unsigned char character = 0;
+        ThrowIfFailed(in->Read(&character, 1, nullptr), L"Reading 64bit chunk");
+        return character;
+    };
+    const auto write = [&](const unsigned char* bytes, int count) {
+        ThrowIfFailed(out->Write(bytes, count, nullptr), L"Writing output to stream");
+    };
+    return Decode(length, next, write);
 }
 
 std::string BytesToBase64(const void* data, int length)
@@ -126,9 +136,14 @@ std::string ByteListToBase64(const CT_BYTELIST& bytes)
 
 std::shared_ptr<CT_BYTELIST> Base64ToBytes(std::string_view text)
 {
-    CMemStream in = StreamOver(text.data(), static_cast<int>(text.size()));
-    CMemStream out;
-    return Succeeded(Base64DecodeStream(&in, in.GetSize(), &out))
-               ? std::make_shared<CT_BYTELIST>(out.GetBuffer())
-               : nullptr;
+    // Straight from the text: through streams, a byte at a time, a setting of some megabytes took a tenth
+    // of a second.
+    auto bytes = std::make_shared<CT_BYTELIST>();
+    bytes->reserve(text.size() / 4 * 3);
+    std::size_t at = 0;
+    const auto next = [&] { return static_cast<unsigned char>(text[at++]); };
+    const auto write = [&](const unsigned char* group, int count) {
+        bytes->insert(bytes->end(), group, group + count);
+    };
+    return Succeeded(Decode(static_cast<int>(text.size()), next, write)) ? bytes : nullptr;
 }
