@@ -180,6 +180,26 @@ std::wstring MillionExtensions(std::size_t /*room*/)
     return ManyExtensions(1'000'000);
 }
 
+// A piece that holds a separator of its own gives an interpreter of two extensions; here the first of them is
+// one that a stored choice names. A text with such a character is stored in base64, which leaves room for
+// 700,000 extensions after it.
+std::wstring ExtensionsAfterAPairNamedByAChoice(std::size_t /*room*/)
+{
+    return L"e000000\x05q," + ManyExtensions(700'000);
+}
+
+// As many pairs as the file has room for in base64, eleven characters each: "e000000\x05q,e000001\x05q,...".
+std::wstring PairsOfExtensions(std::size_t room)
+{
+    std::wstring types;
+    wchar_t extension[16];
+    for (std::size_t i = 0; i < room / 4 * 3 / 11; ++i) {
+        std::swprintf(extension, std::size(extension), i == 0 ? L"e%06zu\x05q" : L",e%06zu\x05q", i);
+        types += extension;
+    }
+    return types;
+}
+
 // As many as the file has room for: two bytes each, but for the first.
 std::wstring EmptyPieces(std::size_t room)
 {
@@ -281,6 +301,17 @@ const Figure kMenu1MTime("choosing the item, 1,000,000 IFilter extensions", kBey
                          SecondsBeyondTheDefaultList<MillionExtensions>);
 const Figure kMenu1MMemory("choosing the item, 1,000,000 IFilter extensions", kBeyondMegabytes,
                            kMenuMegabytesGoal, MegabytesBeyondTheDefaultList<MillionExtensions>);
+const Figure kMenuPairNamedTime("choosing the item, 700,000 IFilter extensions after a chosen pair",
+                                kBeyondSeconds, kMenuSecondsGoal,
+                                SecondsBeyondTheDefaultList<ExtensionsAfterAPairNamedByAChoice>);
+const Figure kMenuPairNamedMemory("choosing the item, 700,000 IFilter extensions after a chosen pair",
+                                  kBeyondMegabytes, kMenuMegabytesGoal,
+                                  MegabytesBeyondTheDefaultList<ExtensionsAfterAPairNamedByAChoice>);
+const Figure kMenuPairsTime("choosing the item, largest file of IFilter pairs of extensions", kBeyondSeconds,
+                            kMenuSecondsGoal, SecondsBeyondTheDefaultList<PairsOfExtensions>);
+const Figure kMenuPairsMemory("choosing the item, largest file of IFilter pairs of extensions",
+                              kBeyondMegabytes, kMenuMegabytesGoal,
+                              MegabytesBeyondTheDefaultList<PairsOfExtensions>);
 const Figure kMenuEmptyTime("choosing the item, largest file of pieces ?", kBeyondSeconds, kMenuSecondsGoal,
                             SecondsBeyondTheDefaultList<EmptyPieces>);
 const Figure kMenuEmptyMemory("choosing the item, largest file of pieces ?", kBeyondMegabytes,

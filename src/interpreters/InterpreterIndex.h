@@ -23,6 +23,17 @@ public:
 
     std::optional<std::size_t> FindByUniqueName(const std::wstring& name) const;
     std::optional<std::size_t> FindByFileType(const std::wstring& extension) const;
+    /// Calls `visit` with each file type by which an entry is found; of those that differ only in case, with
+    /// one.
+    template <typename Visit>
+    void ForEachFileType(const Visit& visit) const
+    {
+        for (const auto& [extension, positions] : m_byExtension) {
+            if (!positions.empty()) {
+                visit(extension);
+            }
+        }
+    }
     /// Spares the copy that the entry itself would make.
     const std::wstring& FileTypesAt(std::size_t position) const { return m_fileTypes[position]; }
 

@@ -1,11 +1,15 @@
 #include "interpreters/RegFileTypes.h"
 
+#include "runtime/SipHash.h"
 #include "runtime/Text.h"
+
+#include <boost/unordered/unordered_flat_map.hpp>
 
 #include <algorithm>
 #include <array>
+#include <climits>
+#include <cstdint>
 #include <cwctype>
-#include <set>
 #include <string_view>
 #include <vector>
 
@@ -33,104 +37,173 @@ class CaseMaps {
 public:
     CaseMaps()
     {
-        for (wchar_t c = 0; c < kTableSize; ++c) {
-            m_fold[c] = FoldOf(c);
-            m_fileType[c] = FileTypeOf(c);
-            m_plain[c] = IsPlainOf(c);
+        for (wchar_t c = 0; c < kAsciiSize; ++c) {
+            m_ascii[c] = Of(c);
         }
     }
 
-    std::wstring Fold(std::wstring_view text) const
+    void Fold(std::wstring_view text, std::wstring* folded) const
     {
-        std::wstring folded(text);
-        for (wchar_t& c : folded) {
-            c = Fold(c);
+        folded->assign(text);
+        for (wchar_t& c : *folded) {
+            c = c < kAsciiSize ? m_ascii[c].fold : FoldOf(c);
         }
-        return folded;
     }
 
-    std::wstring FileTypes(std::wstring_view extension) const
+    /// What MakeIFilterInterpreter makes the file types of an extension's interpreter.
+    void FileTypes(std::wstring_view extension, std::wstring* types)
     {
-        std::wstring types(extension);
-        for (wchar_t& c : types) {
-            c = c < kTableSize ? m_fileType[c] : FileTypeOf(c);
+        types->assign(extension);
+        for (wchar_t& c : *types) {
+            c = At(c).fileType;
         }
-        return types;
     }
 
-    /// The folded extension, when its interpreter matches the extensions that the extension itself matches,
-    /// under the unique name that they give: it holds nothing that a split cuts at, and its file types fold
-    /// as it does. False for any other.
-    bool FoldIfPlain(std::wstring_view extension, std::wstring* folded) const
+    /// Folds an extension, and tells whether its interpreter matches the extensions that the extension itself
+    /// matches, and no other: whether its file types hold nothing that a split cuts at, and fold as it does.
+    bool FoldIsPlain(std::wstring_view extension, std::wstring* folded)
     {
-        folded->clear();
-        for (const wchar_t c : extension) {
-            if (!(c < kTableSize ? m_plain[c] : IsPlainOf(c))) {
-                return false;
+        folded->assign(extension);
+        bool plain = true;
+        for (wchar_t& c : *folded) {
+            const Maps& maps = At(c);
+            plain = plain && maps.plain;
+            c = maps.fold;
+        }
+        return plain;
+    }
+
+    /// What the characters of a text of extensions can do.
+    struct Survey {
+        /// Some character's case mappings are odd: a piece's file types need not fold as it does.
+        bool oddCase = false;
+        /// Some character folds to a separator, or becomes U+0005 in file types, which their split makes a
+        /// comma.
+        bool makesSeparator = false;
+    };
+
+    Survey Look(std::wstring_view types)
+    {
+        Survey survey;
+        const auto look = [&](const Maps& maps) {
+            survey.makesSeparator =
+                survey.makesSeparator || maps.fileType == L'\x05' || IsSeparator(maps.fold);
+        };
+        // A piece's commas come from U+0005.
+        const Maps& comma = At(L',');
+        survey.oddCase = comma.fileType != L',' || comma.fold != L',';
+        if (survey.oddCase) {
+            look(comma);
+        }
+        for (const wchar_t c : types) {
+            if (!IsSeparator(c)) {
+                const Maps& maps = At(c);
+                survey.oddCase = survey.oddCase || !maps.plain;
+                look(maps);
             }
-            folded->push_back(Fold(c));
         }
-        return true;
+        return survey;
     }
 
 private:
-    static constexpr wchar_t kTableSize = 128;
+    struct Maps {
+        wchar_t fold = 0;
+        wchar_t fileType = 0;
+        bool plain = false;
+        bool known = false;
+    };
 
-    wchar_t Fold(wchar_t c) const { return c < kTableSize ? m_fold[c] : FoldOf(c); }
+    static constexpr wchar_t kAsciiSize = 128;
 
     static wchar_t FoldOf(wchar_t c) { return static_cast<wchar_t>(std::towlower(c)); }
-    static wchar_t FileTypeOf(wchar_t c) { return ToLower(ToUpper(std::wstring(1, c))).front(); }
-    static bool IsPlainOf(wchar_t c)
+    static bool IsSeparator(wchar_t c) { return c == L',' || c == L'\x05' || c == L'\x06'; }
+
+    static Maps Of(wchar_t c)
     {
-        const wchar_t type = FileTypeOf(c);
-        return std::wstring_view(L",\x05\x06").find_first_of(type) == std::wstring_view::npos && c != L',' &&
-               FoldOf(type) == FoldOf(c);
+        const wchar_t type = ToLower(ToUpper(std::wstring(1, c))).front();
+        const bool plain = !IsSeparator(type) && c != L',' && FoldOf(type) == FoldOf(c);
+        return {FoldOf(c), type, plain, true};
     }
 
-    std::array<wchar_t, kTableSize> m_fold{};
-    std::array<wchar_t, kTableSize> m_fileType{};
-    std::array<bool, kTableSize> m_plain{};
+    /// Characters beyond ASCII are mapped as they come: asking the runtime costs more than all else here.
+    const Maps& At(wchar_t c)
+    {
+        if (c < kAsciiSize) {
+            return m_ascii[c];
+        }
+        if (m_wide.empty()) {
+            m_wide.resize(std::size_t{WCHAR_MAX} + 1 - kAsciiSize);
+        }
+        Maps& maps = m_wide[c - kAsciiSize];
+        if (!maps.known) {
+            maps = Of(c);
+        }
+        return maps;
+    }
+
+    std::array<Maps, kAsciiSize> m_ascii{};
+    std::vector<Maps> m_wide;
 };
 
-// The folded texts by which the merge looks an entry up, and those of them that a piece has come with yet.
-class LookedUp {
+// Folded texts, kept end to end in one buffer, and what the merge and the whole list make of each. Up to a
+// million of them can come from one text.
+class FoldedTexts {
 public:
-    /// Each file type of the stored list, and the extension in each IFilter unique name there, which is the
-    /// file types of the interpreter of that name.
-    LookedUp(CConfigInterpreterList& stored, const CaseMaps& maps)
+    struct Marks {
+        /// The merge looks an entry up by it.
+        bool lookedUp = false;
+        /// An interpreter that the whole list adds for an earlier piece handles it.
+        bool handled = false;
+    };
+
+    FoldedTexts() = default;
+    FoldedTexts(const FoldedTexts&) = delete;
+    FoldedTexts& operator=(const FoldedTexts&) = delete;
+
+    Marks* Find(std::wstring_view folded)
     {
-        const std::wstring prefix = ToLower(kIFilterNamePrefix);
-        for (int i = 0; i < stored.GetCount(); ++i) {
-            InterpreterPtr entry;
-            stored.GetAt(i, &entry);
-            if (const std::wstring name = entry->GetUniqueName(); name.starts_with(prefix)) {
-                m_texts.insert(maps.Fold(std::wstring_view(name).substr(prefix.size())));
-            }
-            for (const std::wstring& type : SplitFileTypes(entry->GetFileTypes())) {
-                m_texts.insert(maps.Fold(type));
-            }
+        const auto found = m_marks.find(folded);
+        return found == m_marks.end() ? nullptr : &found->second;
+    }
+
+    Marks& Insert(std::wstring_view folded)
+    {
+        const Span span{static_cast<std::uint32_t>(m_texts.size()),
+                        static_cast<std::uint32_t>(folded.size())};
+        m_texts.append(folded);
+        const auto [slot, added] = m_marks.try_emplace(span);
+        if (!added) {
+            m_texts.resize(span.offset);
         }
+        return slot->second;
     }
 
-    bool IsEmpty() const { return m_texts.empty(); }
-
-    /// True for the first piece of a text that is looked up.
-    bool Come(const std::wstring& folded) { return m_texts.contains(folded) && m_come.insert(folded).second; }
-
-    /// Whether a piece that is not plain makes an interpreter that the merge can find: by its unique name, or
-    /// by one of its file types.
-    bool FindsPiece(std::wstring_view extension, const CaseMaps& maps) const
-    {
-        const std::wstring types = maps.FileTypes(extension);
-        const std::vector<std::wstring> pieces = SplitFileTypes(types);
-        return m_texts.contains(maps.Fold(types)) || std::ranges::any_of(pieces, [&](const auto& type) {
-                   return m_texts.contains(maps.Fold(type));
-               });
-    }
+    bool IsEmpty() const { return m_marks.empty(); }
 
 private:
-    std::set<std::wstring> m_texts;
-    std::set<std::wstring> m_come;
+    struct Span {
+        std::uint32_t offset;
+        std::uint32_t length;
+    };
+
+    // Hashes and compares spans and texts by the texts; both the table's hasher and its equality.
+    struct ByText {
+        using is_transparent = void;
+        using is_avalanching = KeyedHash::is_avalanching;
+
+        std::wstring_view TextOf(Span span) const
+        {
+            return std::wstring_view(*texts).substr(span.offset, span.length);
+        }
+        static std::wstring_view TextOf(std::wstring_view text) { return text; }
+        std::size_t operator()(const auto& key) const { return KeyedHash()(TextOf(key)); }
+        bool operator()(const auto& a, const auto& b) const { return TextOf(a) == TextOf(b); }
+
+        const std::wstring* texts;
+    };
+
+    std::wstring m_texts;
+    boost::unordered_flat_map<Span, Marks, ByText, ByText> m_marks{0, ByText{&m_texts}, ByText{&m_texts}};
 };
 
 } // namespace
@@ -150,41 +223,90 @@ void AddRegFileTypes(CConfigInterpreterList& list, const std::wstring& types)
 void AddRegFileTypesReachedBy(CConfigInterpreterList& list, const std::wstring& types,
                               CConfigInterpreterList& stored)
 {
-    const CaseMaps maps;
-    LookedUp lookedUp(stored, maps);
-    if (lookedUp.IsEmpty()) {
+    // The merge finds an entry by unique name and by each of its file types. An IFilter interpreter's unique
+    // name is the prefix and its file types, whole. Both are looked up here by their folded forms: an entry
+    // that only another case of a name would find is kept too, and stays as it was made.
+    CaseMaps maps;
+    FoldedTexts texts;
+    std::wstring folded;
+    const std::wstring prefix = ToLower(kIFilterNamePrefix);
+    for (int i = 0; i < stored.GetCount(); ++i) {
+        InterpreterPtr entry;
+        stored.GetAt(i, &entry);
+        if (const std::wstring name = entry->GetUniqueName(); name.starts_with(prefix)) {
+            maps.Fold(std::wstring_view(name).substr(prefix.size()), &folded);
+            texts.Insert(folded).lookedUp = true;
+        }
+        for (const std::wstring& type : SplitFileTypes(entry->GetFileTypes())) {
+            maps.Fold(type, &folded);
+            texts.Insert(folded).lookedUp = true;
+        }
+    }
+    if (texts.IsEmpty()) {
         return;
     }
 
-    // A plain piece is passed over exactly when the list, or a piece of the same folded text before it,
-    // handles it; so the first plain piece of a text that is looked up decides alone. A piece that is not
-    // plain may make an interpreter that handles other texts than its own, and where one of those is looked
-    // up the pieces that it passes over are not told by their own text. The pieces that decide, in their
-    // order, add what they add in the whole text.
-    InterpreterIndex index = list.MakeIndex();
-    std::wstring reached;
-    std::wstring folded;
-    bool undecided = false;
+    // The whole list adds a piece's interpreter unless an interpreter before it handles the piece's folded
+    // text; an interpreter handles the folded text of each of its file types. The walk below follows the
+    // texts that tell what the merge meets: those that it looks up, those that a plug-in handles, and the
+    // folded text of each piece that is not plain where an interpreter before it could handle that text. A
+    // plain piece, whose interpreter handles its own folded text alone, with none of these texts is passed
+    // over: it adds nothing that the merge finds, and nothing that it adds handles a text that is followed.
+    //
+    // A piece that is not plain holds a comma, written U+0005 in the text, unless case mappings are odd.
+    // Split file types hold no comma, nor does a plain piece, so only a plug-in's file type can handle such a
+    // piece: its text is looked up there, and nowhere kept.
+    const CaseMaps::Survey survey = maps.Look(types);
+    if (survey.oddCase || survey.makesSeparator) {
+        ForEachRegFileType(types, [&](std::wstring_view extension, bool /*active*/) {
+            if (!maps.FoldIsPlain(extension, &folded)) {
+                if (survey.makesSeparator || folded.find(L',') == std::wstring::npos) {
+                    texts.Insert(folded);
+                }
+            }
+        });
+    }
+    list.MakeIndex().ForEachFileType([&](const std::wstring& type) {
+        maps.Fold(type, &folded);
+        texts.Insert(folded).handled = true;
+    });
+    std::wstring fileTypes;
     ForEachRegFileType(types, [&](std::wstring_view extension, bool active) {
-        if (undecided) {
+        const bool plain = maps.FoldIsPlain(extension, &folded);
+        FoldedTexts::Marks* const marks = texts.Find(folded);
+        if (marks == nullptr ? plain || survey.makesSeparator || folded.find(L',') == std::wstring::npos
+                             : marks->handled) {
             return;
         }
-        if (!maps.FoldIfPlain(extension, &folded)) {
-            undecided = lookedUp.FindsPiece(extension, maps);
-            return;
+        bool reached = false;
+        if (plain) {
+            marks->handled = true;
+            reached = marks->lookedUp;
+        } else if (!survey.oddCase && !survey.makesSeparator) {
+            // Then the piece's file types fold as it does, and each is a piece of its folded text between
+            // commas; its unique name, the whole of them, is that text.
+            reached = marks != nullptr && marks->lookedUp;
+            ForEachPiece(folded, L",", [&](std::wstring_view type) {
+                if (FoldedTexts::Marks* const handled = texts.Find(type)) {
+                    handled->handled = true;
+                    reached = reached || handled->lookedUp;
+                }
+            });
+        } else {
+            maps.FileTypes(extension, &fileTypes);
+            maps.Fold(fileTypes, &folded);
+            const FoldedTexts::Marks* const byName = texts.Find(folded);
+            reached = byName != nullptr && byName->lookedUp;
+            ForEachPiece(fileTypes, L",", [&](std::wstring_view type) {
+                maps.Fold(type, &folded);
+                if (FoldedTexts::Marks* const handled = texts.Find(folded)) {
+                    handled->handled = true;
+                    reached = reached || handled->lookedUp;
+                }
+            });
         }
-        if (!lookedUp.Come(folded)) {
-            return;
-        }
-        if (std::wstring piece(extension); !index.FindByFileType(piece)) {
-            if (!reached.empty()) {
-                reached.push_back(L',');
-            }
-            if (!active) {
-                reached.push_back(kInactiveMark);
-            }
-            reached.append(piece);
+        if (reached) {
+            list.Add(MakeIFilterInterpreter(std::wstring(extension), active));
         }
     });
-    AddRegFileTypes(list, undecided ? types : reached);
 }

@@ -14,6 +14,6 @@ void AddRegFileTypes(CConfigInterpreterList& list, const std::wstring& types);
 /// The same, less the interpreters that laying `stored` over the list would never find. That merge looks its
 /// entries up by unique name and by file type only, so an interpreter that no unique name and no file type of
 /// `stored` names stays as it was made: after every entry that the list held before, and of the IFilter kind
-/// alone. Where a piece's case mappings make that hard to tell, it adds them all.
+/// alone.
 void AddRegFileTypesReachedBy(CConfigInterpreterList& list, const std::wstring& types,
                               CConfigInterpreterList& stored);

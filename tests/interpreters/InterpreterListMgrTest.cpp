@@ -2,6 +2,7 @@
 
 #include "interpreters/Fixtures.h"
 #include "runtime/Encoding.h"
+#include "runtime/Text.h"
 #include "support/Allocations.h"
 #include "support/CapturedLog.h"
 #include "support/Installation.h"
@@ -227,6 +228,10 @@ TEST_F(InterpreterListMgr, TellsWhatIsSearchedInsideAsTheCurrentListDoesWithoutT
         entry->SetFileTypes(fileTypes);
         return entry;
     };
+    const auto switchedOff = [](InterpreterPtr entry) {
+        entry->SetActive(false);
+        return entry;
+    };
     // Choices that reach the plug-ins through an IFilter interpreter or by their own names, and choices that
     // reach only IFilter interpreters. An IFilter interpreter's choices go to the plug-ins only where the
     // list has no interpreter of its name, as where one made for another choice's file types is missing.
@@ -237,11 +242,21 @@ TEST_F(InterpreterListMgr, TellsWhatIsSearchedInsideAsTheCurrentListDoesWithoutT
         {ifilter(L"old", L"arc"), ifilter(L"abc", L"abc")},
         {Make({L"Mail", L"mbx", L"emailrepository", true}), Make({L"Zip", L"", L"compositefile", true})},
         {ifilter(L"mbx", L"mbx"), ifilter(L"qq", L"qq,zip")},
+        {ifilter(L"s", L"s"), ifilter(L"i", L"i,arc")},
+        {ifilter(L"qq,mbx", L"qq,mbx")},
+        {switchedOff(ifilter(L"yy", L"yy"))},
     };
-    // With pieces that differ only in case, that name no extension, and that give an interpreter two file
-    // types.
+    // With pieces that differ only in case, that name no extension, that give an interpreter two file types,
+    // and whose interpreter handles other extensions than their own, one after another.
     const std::wstring regFileTypes[] = {
-        L"", L"?,abc,?XYZ,zip,?,mbx", L"?Xyz,xyz,abc,?old,?", L"qq\x05xyz,mbx,e1", L"qq\x05mbx,arc",
+        L"",
+        L"?,abc,?XYZ,zip,?,mbx",
+        L"?Xyz,xyz,abc,?old,?",
+        L"qq\x05xyz,mbx,e1",
+        L"qq\x05mbx,arc",
+        L"\u017F,s,?S,\u0131,i,\u0130,arc",
+        L"?\u017F\x05mbx,s\x05\u017F,s,qq\x05\u0131,i,\x05,\x05,qq,mbx",
+        L"xx\x05yy,yy,?yy,xx",
     };
     for (std::size_t i = 0; i < std::size(storedLists); ++i) {
         ListPtr stored;
@@ -256,8 +271,8 @@ TEST_F(InterpreterListMgr, TellsWhatIsSearchedInsideAsTheCurrentListDoesWithoutT
             const ListPtr whole = Current();
             ListPtr forMenu;
             ASSERT_EQ(LoadContainerTypeList(m_config, &forMenu), S_OK);
-            for (const wchar_t* extension :
-                 {L"zip", L"ZIP", L"mbx", L"eml", L"arc", L"xyz", L"old", L"abc", L"qq"}) {
+            for (const wchar_t* extension : {L"zip", L"ZIP", L"mbx", L"eml", L"arc", L"xyz", L"old", L"abc",
+                                             L"qq", L"s", L"\u017F", L"i", L"\u0131", L"yy"}) {
                 for (const InterpreterPredicate& isOfKind :
                      {IsCompositeFileInterpreter, IsEmailRepositoryInterpreter}) {
                     EXPECT_EQ(forMenu->IsFileTypeEnabled(isOfKind, extension),
@@ -265,11 +280,44 @@ TEST_F(InterpreterListMgr, TellsWhatIsSearchedInsideAsTheCurrentListDoesWithoutT
                         << extension;
                 }
             }
+            // What the choices reach is the same entry in both, with the same settings.
+            for (const InterpreterPtr& choice : storedLists[i]) {
+                for (const std::wstring& extension : SplitFileTypes(choice->GetFileTypes())) {
+                    InterpreterPtr inWhole;
+                    InterpreterPtr inMenu;
+                    ASSERT_EQ(forMenu->FindByFileType(extension, &inMenu),
+                              whole->FindByFileType(extension, &inWhole));
+                    if (inWhole) {
+                        EXPECT_EQ(inMenu->GetXml(false), inWhole->GetXml(false)) << extension;
+                    }
+                }
+            }
             if (storedLists[i].empty()) {
                 EXPECT_THAT(DisplayNames(*forMenu), testing::UnorderedElementsAre(L"Arc", L"Mail", L"Zip"));
             }
         }
     }
+}
+
+TEST_F(InterpreterListMgr, TellsWhatIsSearchedInsideWithoutTheIFilterTypesNoChoiceNamesBesideAChosenPair)
+{
+    InstallPlugin({L"Mail", L"mbx,eml", L"emailrepository"});
+    ListPtr stored;
+    ASSERT_EQ(CONFIGLIB::CreateBlankConfigInterpreterList(&stored), S_OK);
+    stored->Add(MakeIFilterInterpreter(L"qq", false));
+    ASSERT_EQ(CONFIGLIB::SaveConfigInterpreterList(m_config, stored, true), S_OK);
+    // Each of the first pieces gives an interpreter of two extensions, one of which the choice names.
+    std::wstring types = L"qq\x05mbx,\u017F\x05qq,\u017F";
+    for (int i = 0; i < 2000; ++i) {
+        types += L",e" + std::to_wstring(i);
+    }
+    m_config->SetString(L"Filters", L"RegFileTypes", types);
+
+    ListPtr forMenu;
+    ASSERT_EQ(LoadContainerTypeList(m_config, &forMenu), S_OK);
+    EXPECT_THAT(DisplayNames(*forMenu),
+                testing::UnorderedElementsAre(L"Mail", L"QQ,MBX", ToUpper(L"\u017F,qq")));
+    EXPECT_GT(Current()->GetCount(), 2000);
 }
 
 TEST_F(InterpreterListMgr, NotesTheIFilterTypesWithoutPlugInOnceUnlessForced)
