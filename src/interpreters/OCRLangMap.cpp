@@ -26,7 +26,12 @@ std::string ReadMapFile(const std::wstring& path)
     std::string text;
     ThrowUnless(ReadUpTo(file.Get(), static_cast<DWORD>(kMaxMapFileSize + 1), &text), CP_E_OPEN,
                 L"Opening lang map file");
-    ThrowIfTooLargeToRead(text.size(), kMaxMapFileSize, L"OCR language map", path);
+    if (text.size() > kMaxMapFileSize) {
+        // The size that the file has now, rather than how much of it was read.
+        QueryFileSize(file.Get(), &size);
+        ThrowIfTooLargeToRead(std::max<std::uint64_t>(size, text.size()), kMaxMapFileSize,
+                              L"OCR language map", path);
+    }
     return text;
 }
 
