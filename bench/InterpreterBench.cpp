@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr int kRegisteredTypes = 2000;
+constexpr int kRegisteredTypes = 20000;
 constexpr int kIgnoredTypes = 20000;
 
 // Each extension has a filter of its own behind one handler, as many a document type does.
@@ -49,7 +49,7 @@ void UpdateRegFileTypes(benchmark::State& state)
     }
 }
 
-const TimeRatio kIgnoring({"UpdateRegFileTypes, 2,000 filters, 20,000 ignored types",
+const TimeRatio kIgnoring({"UpdateRegFileTypes, 20,000 filters, 20,000 ignored types",
                            UpdateRegFileTypes<kIgnoredTypes>},
                           {"the same without ignored types", UpdateRegFileTypes<0>}, 1.1);
 
