@@ -293,6 +293,7 @@ HRESULT CDataMgr::LoadXmlV2(const XMLElement& root)
     return CatchAndReport([&] {
         std::wstring name;
         std::wstring buffer;
+        m_sections.Reserve(m_sections.size() + CountChildElements(root, "section"));
         for (const XMLElement& section : ChildElements(root, "section")) {
             const char* sectionName = section.Attribute("name");
             if (!sectionName) {

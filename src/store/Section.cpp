@@ -1,5 +1,6 @@
 #include "store/Section.h"
 
+#include <algorithm>
 #include <utility>
 
 CSection::CSection() : m_index(0, ByName{&m_items}, ByName{&m_items}) {}
@@ -7,27 +8,48 @@ CSection::CSection() : m_index(0, ByName{&m_items}, ByName{&m_items}) {}
 CSection::CSection(const CSection& other)
     : m_items(other.m_items), m_index(0, ByName{&m_items}, ByName{&m_items})
 {
-    m_index.reserve(m_items.size());
-    for (std::size_t i = 0; i < m_items.size(); ++i) {
-        m_index.insert(Slot{static_cast<std::uint32_t>(i)});
+    if (m_items.size() > kUnindexed) {
+        m_index.reserve(m_items.size());
+        for (std::size_t i = 0; i < m_items.size(); ++i) {
+            m_index.insert(Slot{static_cast<std::uint32_t>(i)});
+        }
     }
+}
+
+std::size_t CSection::PositionOf(std::wstring_view name) const
+{
+    if (IsIndexed()) {
+        const auto found = m_index.find(name);
+        return found != m_index.end() ? found->position : m_items.size();
+    }
+    const auto found = std::ranges::find(m_items, name, &CData::Name);
+    return static_cast<std::size_t>(found - m_items.begin());
 }
 
 const CData* CSection::Find(std::wstring_view name) const
 {
-    const auto found = m_index.find(name);
-    return found != m_index.end() ? &m_items[found->position] : nullptr;
+    const std::size_t position = PositionOf(name);
+    return position != m_items.size() ? &m_items[position] : nullptr;
 }
 
 CData& CSection::FindOrAdd(std::wstring_view name)
 {
-    const auto found = m_index.find(name);
-    return found != m_index.end() ? m_items[found->position] : Add(CData(name));
+    const std::size_t position = PositionOf(name);
+    return position != m_items.size() ? m_items[position] : Add(CData(name));
 }
 
-// The item goes to the end first, so that its name is hashed once, for the look-up and the insertion.
+// In an index, the item goes to the end first, so that its name is hashed once, for the look-up and the
+// insertion.
 void CSection::Put(CData&& item)
 {
+    if (!IsIndexed()) {
+        if (const std::size_t position = PositionOf(item.Name()); position != m_items.size()) {
+            m_items[position] = std::move(item);
+        } else {
+            Add(std::move(item));
+        }
+        return;
+    }
     m_items.push_back(std::move(item));
     if (const auto [slot, isNew] = IndexLast(); !isNew) {
         m_items[slot->position] = std::move(m_items.back());
@@ -37,17 +59,23 @@ void CSection::Put(CData&& item)
 
 void CSection::Erase(std::wstring_view name) noexcept
 {
-    const auto found = m_index.find(name);
-    if (found == m_index.end()) {
+    std::size_t position = 0;
+    if (IsIndexed()) {
+        const auto found = m_index.find(name);
+        if (found == m_index.end()) {
+            return;
+        }
+        position = found->position;
+        m_index.erase(found);
+    } else if (position = PositionOf(name); position == m_items.size()) {
         return;
     }
-    const std::uint32_t position = found->position;
-    m_index.erase(found);
     // The last item takes the place, so nothing is moved but it, and the index is not rehashed.
     if (position + 1 != m_items.size()) {
-        const auto last = m_index.find(m_items.back().Name());
+        if (IsIndexed()) {
+            m_index.find(m_items.back().Name())->position = static_cast<std::uint32_t>(position);
+        }
         m_items[position] = std::move(m_items.back());
-        last->position = position;
     }
     m_items.pop_back();
 }
@@ -55,7 +83,9 @@ void CSection::Erase(std::wstring_view name) noexcept
 void CSection::Reserve(std::size_t count)
 {
     m_items.reserve(count);
-    m_index.reserve(count);
+    if (count > kUnindexed) {
+        m_index.reserve(count);
+    }
 }
 
 void CSection::ClearModified() noexcept
@@ -68,8 +98,29 @@ void CSection::ClearModified() noexcept
 CData& CSection::Add(CData&& item)
 {
     m_items.push_back(std::move(item));
-    IndexLast();
+    if (IsIndexed()) {
+        IndexLast();
+    } else {
+        IndexAllOnceMany();
+    }
     return m_items.back();
+}
+
+void CSection::IndexAllOnceMany()
+{
+    if (m_items.size() <= kUnindexed) {
+        return;
+    }
+    try {
+        m_index.reserve(m_items.size());
+        for (std::size_t i = 0; i < m_items.size(); ++i) {
+            m_index.insert(Slot{static_cast<std::uint32_t>(i)});
+        }
+    } catch (...) {
+        m_index.clear();
+        m_items.pop_back();
+        throw;
+    }
 }
 
 std::pair<CSection::Index::iterator, bool> CSection::IndexLast()

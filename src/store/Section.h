@@ -3,6 +3,7 @@
 #include "runtime/SipHash.h"
 #include "store/Data.h"
 
+#include <boost/container/small_vector.hpp>
 #include <boost/unordered/unordered_flat_set.hpp>
 
 #include <cstdint>
@@ -12,8 +13,9 @@
 #include <vector>
 
 /// The items of one section of a configuration document. They lie side by side in the order they were added,
-/// except that a removed item's place goes to the last one, so a walk over them reads memory in order; an
-/// index by name lies beside them. Not thread-safe: the document's lock guards it.
+/// except that a removed item's place goes to the last one, so a walk over them reads memory in order; once
+/// there are more than a few, an index by name lies beside them. Not thread-safe: the document's lock guards
+/// it.
 class CSection {
 public:
     CSection();
@@ -39,6 +41,10 @@ public:
     auto end() const { return m_items.cend(); }
 
 private:
+    // Most sections hold one item or a few: the first lies in the section itself, which spares an allocation
+    // for each of them.
+    using ItemStore = boost::container::small_vector<CData, 1>;
+
     // The position can change under the slot because it does not take part in the slot's hash: the hash is
     // that of the name of the item there, which moves with the item.
     struct Slot {
@@ -55,17 +61,26 @@ private:
         std::size_t operator()(const auto& key) const { return KeyedHash()(NameOf(key)); }
         bool operator()(const auto& a, const auto& b) const { return NameOf(a) == NameOf(b); }
 
-        const std::vector<CData>* items;
+        const ItemStore* items;
     };
 
     using Index = boost::unordered_flat_set<Slot, ByName, ByName>;
 
+    /// Up to this many items are found by comparing their names in turn, which costs less than hashing the
+    /// name, and spares a section of a few items its index.
+    static constexpr std::size_t kUnindexed = 8;
+
+    bool IsIndexed() const { return !m_index.empty(); }
+    /// The position of the item, or the number of items when it is absent.
+    std::size_t PositionOf(std::wstring_view name) const;
     /// For a name that is absent.
     CData& Add(CData&& item);
+    /// Indexes every item, once they are too many to compare in turn. Takes the last item away when it fails.
+    void IndexAllOnceMany();
     /// Indexes the last item. When its name is there already, the slot of that name comes back, and the last
     /// item is left for the caller to take away. Takes the last item away when it fails.
     std::pair<Index::iterator, bool> IndexLast();
 
-    std::vector<CData> m_items;
+    ItemStore m_items;
     Index m_index;
 };

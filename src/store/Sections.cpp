@@ -51,6 +51,11 @@ CSection& CSections::FindOrAdd(std::wstring_view name)
     return added->items;
 }
 
+void CSections::Reserve(std::size_t count)
+{
+    m_index.reserve(count);
+}
+
 void CSections::Erase(std::wstring_view name) noexcept
 {
     if (const auto found = m_index.find(name); found != m_index.end()) {

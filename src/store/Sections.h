@@ -34,6 +34,8 @@ public:
     CSection* Find(std::wstring_view name);
     /// A new, empty section at the end when the name is absent.
     CSection& FindOrAdd(std::wstring_view name);
+    /// Room for `count` sections in all, so that a load does not rehash them as it goes.
+    void Reserve(std::size_t count);
     void Erase(std::wstring_view name) noexcept;
     void Clear() noexcept;
     void ClearModified() noexcept;

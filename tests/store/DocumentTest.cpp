@@ -137,60 +137,66 @@ TEST(Document, ACloneHasTheContentAndFlagsButNoBinding)
 // section.
 TEST(Document, RemovalsAndChangesLeaveEveryOtherItemAsItWas)
 {
-    CDataMgr document;
-    std::map<std::wstring, std::string> expected; // The bytes of each item, or its number in decimal.
-    const auto name = [](int i) { return (i % 3 == 0 ? L"n" : L"aLongItemName") + std::to_wstring(i); };
-    const auto set = [&](int i, int kind) {
-        const std::wstring text(static_cast<std::size_t>(i), L'x');
-        const std::string odd = std::to_string(i) + "-odd";
-        if (kind % 3 == 0) {
-            document.SetInt(L"s", name(i), i);
-            expected[name(i)] = std::to_string(i);
-        } else if (kind % 3 == 1) {
-            document.SetString(L"s", name(i), text);
-            expected[name(i)].assign(reinterpret_cast<const char*>(text.data()),
-                                     text.size() * sizeof(wchar_t));
-        } else {
-            document.SetBinaryData(L"s", name(i), odd.data(), static_cast<int>(odd.size()));
-            expected[name(i)] = odd;
-        }
-    };
-    const auto remove = [&](int i) {
-        document.RemoveItem(L"s", name(i));
-        expected.erase(name(i));
-    };
+    // Sections of a few items are searched in turn, larger ones through an index: these cross the line both
+    // ways.
+    for (const int count : {3, 8, 9, 10, 200}) {
+        SCOPED_TRACE(count);
+        CDataMgr document;
+        const std::wstring section = L"s" + std::to_wstring(count);
+        std::map<std::wstring, std::string> expected; // The bytes of each item, or its number in decimal.
+        const auto name = [](int i) { return (i % 3 == 0 ? L"n" : L"aLongItemName") + std::to_wstring(i); };
+        const auto set = [&](int i, int kind) {
+            const std::wstring text(static_cast<std::size_t>(i), L'x');
+            const std::string odd = std::to_string(i) + "-odd";
+            if (kind % 3 == 0) {
+                document.SetInt(section, name(i), i);
+                expected[name(i)] = std::to_string(i);
+            } else if (kind % 3 == 1) {
+                document.SetString(section, name(i), text);
+                expected[name(i)].assign(reinterpret_cast<const char*>(text.data()),
+                                         text.size() * sizeof(wchar_t));
+            } else {
+                document.SetBinaryData(section, name(i), odd.data(), static_cast<int>(odd.size()));
+                expected[name(i)] = odd;
+            }
+        };
+        const auto remove = [&](int i) {
+            document.RemoveItem(section, name(i));
+            expected.erase(name(i));
+        };
 
-    for (int i = 1; i <= 200; ++i) {
-        set(i, i);
-    }
-    for (const int i : {200, 1, 100, 199, 2}) {
-        remove(i);
-    }
-    for (int i = 3; i <= 190; i += 7) {
-        set(i, i + 1);
-        remove(i + 2);
-    }
-    set(1, 1);
-    set(2, 2);
-
-    const auto check = [&](INTERNAL_IFC::IConfigDataMgr& copy) {
-        std::vector<std::wstring> names;
-        copy.GetItemNames(L"s", names);
-        std::ranges::sort(names);
-        EXPECT_TRUE(std::ranges::equal(names, std::views::keys(expected)));
-        for (const auto& [item, value] : expected) {
-            const auto bytes = copy.GetBinary(L"s", item);
-            const std::string held = copy.GetItemType(L"s", item) == CONFIG_ITEM_NUMBER
-                                         ? std::to_string(copy.GetInt(L"s", item, -1))
-                                         : std::string(bytes->begin(), bytes->end());
-            EXPECT_EQ(held, value) << item;
+        for (int i = 1; i <= count; ++i) {
+            set(i, i);
         }
-    };
-    check(document);
-    check(*document.Clone());
-    CDataMgr reread;
-    ASSERT_EQ(reread.LoadXml(document.GetXml()), S_OK);
-    check(reread);
+        for (const int i : {count, 1, count / 2, count - 1, 2}) {
+            remove(i);
+        }
+        for (int i = 3; i + 2 <= count; i += 7) {
+            set(i, i + 1);
+            remove(i + 2);
+        }
+        set(1, 1);
+        set(2, 2);
+
+        const auto check = [&](INTERNAL_IFC::IConfigDataMgr& copy) {
+            std::vector<std::wstring> names;
+            copy.GetItemNames(section, names);
+            std::ranges::sort(names);
+            EXPECT_TRUE(std::ranges::equal(names, std::views::keys(expected)));
+            for (const auto& [item, value] : expected) {
+                const auto bytes = copy.GetBinary(section, item);
+                const std::string held = copy.GetItemType(section, item) == CONFIG_ITEM_NUMBER
+                                             ? std::to_string(copy.GetInt(section, item, -1))
+                                             : std::string(bytes->begin(), bytes->end());
+                EXPECT_EQ(held, value) << item;
+            }
+        };
+        check(document);
+        check(*document.Clone());
+        CDataMgr reread;
+        ASSERT_EQ(reread.LoadXml(document.GetXml()), S_OK);
+        check(reread);
+    }
 }
 
 TEST(Document, ASectionRemovedOrClearedIsGoneForTheNextRead)
