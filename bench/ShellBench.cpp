@@ -188,6 +188,24 @@ std::wstring ExtensionsAfterAPairNamedByAChoice(std::size_t /*room*/)
     return L"e000000\x05q," + ManyExtensions(700'000);
 }
 
+// As many pairs as the file has room for in base64, each of an extension of its own and one that a stored
+// choice names: "f000000\x05e000000,f000001\x05e000000,...".
+std::wstring PairsSharingAChosenExtension(std::size_t room)
+{
+    std::wstring types;
+    wchar_t extension[24];
+    for (std::size_t i = 0; i < room / 4 * 3 / 17; ++i) {
+        std::swprintf(extension, std::size(extension),
+                      i == 0 ? L"f%06zu\x05"
+                               L"e000000"
+                             : L",f%06zu\x05"
+                               L"e000000",
+                      i);
+        types += extension;
+    }
+    return types;
+}
+
 // As many pairs as the file has room for in base64, eleven characters each: "e000000\x05q,e000001\x05q,...".
 std::wstring PairsOfExtensions(std::size_t room)
 {
@@ -293,29 +311,28 @@ constexpr double kMenuMegabytesGoal = 100;
 constexpr char kBeyondSeconds[] = "seconds beyond the default list";
 constexpr char kBeyondMegabytes[] = "megabytes beyond the default list";
 
-const Figure kMenu100kTime("choosing the item, 100,000 IFilter extensions", kBeyondSeconds, kMenuSecondsGoal,
-                           SecondsBeyondTheDefaultList<HundredThousandExtensions>);
-const Figure kMenu100kMemory("choosing the item, 100,000 IFilter extensions", kBeyondMegabytes,
-                             kMenuMegabytesGoal, MegabytesBeyondTheDefaultList<HundredThousandExtensions>);
-const Figure kMenu1MTime("choosing the item, 1,000,000 IFilter extensions", kBeyondSeconds, kMenuSecondsGoal,
-                         SecondsBeyondTheDefaultList<MillionExtensions>);
-const Figure kMenu1MMemory("choosing the item, 1,000,000 IFilter extensions", kBeyondMegabytes,
-                           kMenuMegabytesGoal, MegabytesBeyondTheDefaultList<MillionExtensions>);
-const Figure kMenuPairNamedTime("choosing the item, 700,000 IFilter extensions after a chosen pair",
-                                kBeyondSeconds, kMenuSecondsGoal,
-                                SecondsBeyondTheDefaultList<ExtensionsAfterAPairNamedByAChoice>);
-const Figure kMenuPairNamedMemory("choosing the item, 700,000 IFilter extensions after a chosen pair",
-                                  kBeyondMegabytes, kMenuMegabytesGoal,
-                                  MegabytesBeyondTheDefaultList<ExtensionsAfterAPairNamedByAChoice>);
-const Figure kMenuPairsTime("choosing the item, largest file of IFilter pairs of extensions", kBeyondSeconds,
-                            kMenuSecondsGoal, SecondsBeyondTheDefaultList<PairsOfExtensions>);
-const Figure kMenuPairsMemory("choosing the item, largest file of IFilter pairs of extensions",
-                              kBeyondMegabytes, kMenuMegabytesGoal,
-                              MegabytesBeyondTheDefaultList<PairsOfExtensions>);
-const Figure kMenuEmptyTime("choosing the item, largest file of pieces ?", kBeyondSeconds, kMenuSecondsGoal,
-                            SecondsBeyondTheDefaultList<EmptyPieces>);
-const Figure kMenuEmptyMemory("choosing the item, largest file of pieces ?", kBeyondMegabytes,
-                              kMenuMegabytesGoal, MegabytesBeyondTheDefaultList<EmptyPieces>);
+// The time and the memory that choosing the item takes beyond the default list, with "RegFileTypes" as
+// `Types` makes it.
+template <std::wstring (*Types)(std::size_t)>
+struct MenuFigures {
+    explicit MenuFigures(const char* work)
+        : time(work, kBeyondSeconds, kMenuSecondsGoal, SecondsBeyondTheDefaultList<Types>),
+          memory(work, kBeyondMegabytes, kMenuMegabytesGoal, MegabytesBeyondTheDefaultList<Types>)
+    {}
+
+    Figure time;
+    Figure memory;
+};
+
+const MenuFigures<HundredThousandExtensions> kMenu100k("choosing the item, 100,000 IFilter extensions");
+const MenuFigures<MillionExtensions> kMenu1M("choosing the item, 1,000,000 IFilter extensions");
+const MenuFigures<ExtensionsAfterAPairNamedByAChoice>
+    kMenuPairNamed("choosing the item, 700,000 IFilter extensions after a chosen pair");
+const MenuFigures<PairsOfExtensions>
+    kMenuPairs("choosing the item, largest file of IFilter pairs of extensions");
+const MenuFigures<PairsSharingAChosenExtension>
+    kMenuShared("choosing the item, largest file of IFilter pairs sharing a chosen extension");
+const MenuFigures<EmptyPieces> kMenuEmpty("choosing the item, largest file of pieces ?");
 
 constexpr Timed kLargeMenu{"opening the menu on 10,000 files", OpenMenu<10000>};
 

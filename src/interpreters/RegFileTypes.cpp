@@ -75,7 +75,7 @@ public:
 
     /// What the characters of a text of extensions can do.
     struct Survey {
-        /// Some character's case mappings are odd: a piece's file types need not fold as it does.
+        /// Some character's case mappings are odd: a piece's file types need not be its folded text.
         bool oddCase = false;
         /// Some character folds to a separator, or becomes U+0005 in file types, which their split makes a
         /// comma.
@@ -84,22 +84,15 @@ public:
 
     Survey Look(std::wstring_view types)
     {
-        Survey survey;
-        const auto look = [&](const Maps& maps) {
-            survey.makesSeparator =
-                survey.makesSeparator || maps.fileType == L'\x05' || IsSeparator(maps.fold);
-        };
         // A piece's commas come from U+0005.
         const Maps& comma = At(L',');
-        survey.oddCase = comma.fileType != L',' || comma.fold != L',';
-        if (survey.oddCase) {
-            look(comma);
-        }
+        Survey survey{.oddCase = comma.fileType != L',' || comma.fold != L','};
+        survey.makesSeparator = survey.oddCase && comma.separating;
         for (const wchar_t c : types) {
             if (!IsSeparator(c)) {
                 const Maps& maps = At(c);
-                survey.oddCase = survey.oddCase || !maps.plain;
-                look(maps);
+                survey.oddCase = survey.oddCase || maps.odd;
+                survey.makesSeparator = survey.makesSeparator || maps.separating;
             }
         }
         return survey;
@@ -110,6 +103,10 @@ private:
         wchar_t fold = 0;
         wchar_t fileType = 0;
         bool plain = false;
+        /// Not plain, or of a file type other than its folded form.
+        bool odd = false;
+        /// Folds to a separator, or becomes U+0005 in file types.
+        bool separating = false;
         bool known = false;
     };
 
@@ -121,8 +118,14 @@ private:
     static Maps Of(wchar_t c)
     {
         const wchar_t type = ToLower(ToUpper(std::wstring(1, c))).front();
-        const bool plain = !IsSeparator(type) && c != L',' && FoldOf(type) == FoldOf(c);
-        return {FoldOf(c), type, plain, true};
+        const wchar_t fold = FoldOf(c);
+        const bool plain = !IsSeparator(type) && c != L',' && FoldOf(type) == fold;
+        return {.fold = fold,
+                .fileType = type,
+                .plain = plain,
+                .odd = !plain || type != fold,
+                .separating = type == L'\x05' || IsSeparator(fold),
+                .known = true};
     }
 
     /// Characters beyond ASCII are mapped as they come: asking the runtime costs more than all else here.
@@ -150,10 +153,16 @@ private:
 class FoldedTexts {
 public:
     struct Marks {
-        /// The merge looks an entry up by it.
+        /// The merge looks an entry up by it, as a file type.
         bool lookedUp = false;
+        /// A stored entry has the unique name of an IFilter interpreter of these file types.
+        bool named = false;
+        /// An interpreter before has that name: the merge replaces that one only.
+        bool nameTaken = false;
         /// An interpreter that the whole list adds for an earlier piece handles it.
         bool handled = false;
+        /// An interpreter before, which the merge never replaces, holds it: the merge finds that one.
+        bool claimed = false;
     };
 
     FoldedTexts() = default;
@@ -223,19 +232,18 @@ void AddRegFileTypes(CConfigInterpreterList& list, const std::wstring& types)
 void AddRegFileTypesReachedBy(CConfigInterpreterList& list, const std::wstring& types,
                               CConfigInterpreterList& stored)
 {
-    // The merge finds an entry by unique name and by each of its file types. An IFilter interpreter's unique
-    // name is the prefix and its file types, whole. Both are looked up here by their folded forms: an entry
-    // that only another case of a name would find is kept too, and stays as it was made.
+    // The merge finds an entry by its unique name, exactly, and by each of its file types as EqualsNoCase
+    // compares them, that is by their folded texts. An IFilter interpreter's unique name is the prefix and
+    // its file types, whole.
     CaseMaps maps;
     FoldedTexts texts;
     std::wstring folded;
-    const std::wstring prefix = ToLower(kIFilterNamePrefix);
+    const std::wstring prefix = kIFilterNamePrefix;
     for (int i = 0; i < stored.GetCount(); ++i) {
         InterpreterPtr entry;
         stored.GetAt(i, &entry);
         if (const std::wstring name = entry->GetUniqueName(); name.starts_with(prefix)) {
-            maps.Fold(std::wstring_view(name).substr(prefix.size()), &folded);
-            texts.Insert(folded).lookedUp = true;
+            texts.Insert(std::wstring_view(name).substr(prefix.size())).named = true;
         }
         for (const std::wstring& type : SplitFileTypes(entry->GetFileTypes())) {
             maps.Fold(type, &folded);
@@ -247,11 +255,11 @@ void AddRegFileTypesReachedBy(CConfigInterpreterList& list, const std::wstring& 
     }
 
     // The whole list adds a piece's interpreter unless an interpreter before it handles the piece's folded
-    // text; an interpreter handles the folded text of each of its file types. The walk below follows the
-    // texts that tell what the merge meets: those that it looks up, those that a plug-in handles, and the
-    // folded text of each piece that is not plain where an interpreter before it could handle that text. A
-    // plain piece, whose interpreter handles its own folded text alone, with none of these texts is passed
-    // over: it adds nothing that the merge finds, and nothing that it adds handles a text that is followed.
+    // text. The walk below follows the texts that tell what the merge meets: those that it looks up, those
+    // that a plug-in handles, and the folded text of each piece that is not plain where an interpreter before
+    // it could handle that text. A plain piece, whose interpreter handles its own folded text alone, with
+    // none of these texts is passed over: it adds nothing that the merge finds, and nothing that it adds
+    // handles a text that is followed.
     //
     // A piece that is not plain holds a comma, written U+0005 in the text, unless case mappings are odd.
     // Split file types hold no comma, nor does a plain piece, so only a plug-in's file type can handle such a
@@ -270,7 +278,29 @@ void AddRegFileTypesReachedBy(CConfigInterpreterList& list, const std::wstring& 
         maps.Fold(type, &folded);
         texts.Insert(folded).handled = true;
     });
+
+    // Whether the merge finds the interpreter that the whole list adds, given the marks of its unique name
+    // less the prefix and the folded texts of its file types; and what it then hides from the merge. A stored
+    // entry of its name replaces it, file types and all, so it keeps none of them from the merge; otherwise
+    // it keeps each from every interpreter after it, as the merge finds the first. Plug-ins are left out of
+    // that, as stored entries may replace them too.
+    const auto isReached = [&](FoldedTexts::Marks* byName, const auto& forEachFoldedType) {
+        const bool replaced = byName != nullptr && byName->named && !byName->nameTaken;
+        if (replaced) {
+            byName->nameTaken = true;
+        }
+        bool reached = replaced;
+        forEachFoldedType([&](std::wstring_view type) {
+            if (FoldedTexts::Marks* const marks = texts.Find(type)) {
+                reached = reached || (marks->lookedUp && !marks->claimed);
+                marks->handled = true;
+                marks->claimed = marks->claimed || !replaced;
+            }
+        });
+        return reached;
+    };
     std::wstring fileTypes;
+    std::wstring foldedType;
     ForEachRegFileType(types, [&](std::wstring_view extension, bool active) {
         const bool plain = maps.FoldIsPlain(extension, &folded);
         FoldedTexts::Marks* const marks = texts.Find(folded);
@@ -279,30 +309,17 @@ void AddRegFileTypesReachedBy(CConfigInterpreterList& list, const std::wstring& 
             return;
         }
         bool reached = false;
-        if (plain) {
-            marks->handled = true;
-            reached = marks->lookedUp;
-        } else if (!survey.oddCase && !survey.makesSeparator) {
-            // Then the piece's file types fold as it does, and each is a piece of its folded text between
-            // commas; its unique name, the whole of them, is that text.
-            reached = marks != nullptr && marks->lookedUp;
-            ForEachPiece(folded, L",", [&](std::wstring_view type) {
-                if (FoldedTexts::Marks* const handled = texts.Find(type)) {
-                    handled->handled = true;
-                    reached = reached || handled->lookedUp;
-                }
-            });
+        if (!survey.oddCase && !survey.makesSeparator) {
+            // Then the piece's file types, and so its name, are its folded text, and each of them is a piece
+            // of that between commas.
+            reached = isReached(marks, [&](const auto& visit) { ForEachPiece(folded, L",", visit); });
         } else {
             maps.FileTypes(extension, &fileTypes);
-            maps.Fold(fileTypes, &folded);
-            const FoldedTexts::Marks* const byName = texts.Find(folded);
-            reached = byName != nullptr && byName->lookedUp;
-            ForEachPiece(fileTypes, L",", [&](std::wstring_view type) {
-                maps.Fold(type, &folded);
-                if (FoldedTexts::Marks* const handled = texts.Find(folded)) {
-                    handled->handled = true;
-                    reached = reached || handled->lookedUp;
-                }
+            reached = isReached(texts.Find(fileTypes), [&](const auto& visit) {
+                ForEachPiece(fileTypes, L",", [&](std::wstring_view type) {
+                    maps.Fold(type, &foldedType);
+                    visit(foldedType);
+                });
             });
         }
         if (reached) {

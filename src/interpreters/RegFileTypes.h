@@ -12,8 +12,8 @@ inline constexpr wchar_t kInactiveMark = L'?';
 void AddRegFileTypes(CConfigInterpreterList& list, const std::wstring& types);
 
 /// The same, less the interpreters that laying `stored` over the list would never find. That merge looks its
-/// entries up by unique name and by file type only, so an interpreter that no unique name and no file type of
-/// `stored` names stays as it was made: after every entry that the list held before, and of the IFilter kind
-/// alone.
+/// entries up by unique name, finding the first of a name, and by file type, finding the first that holds it;
+/// an interpreter that it never finds stays as it was made: after every entry that the list held before, of
+/// the IFilter kind alone, and left out of every look-up by another before it.
 void AddRegFileTypesReachedBy(CConfigInterpreterList& list, const std::wstring& types,
                               CConfigInterpreterList& stored);

@@ -245,6 +245,8 @@ TEST_F(InterpreterListMgr, TellsWhatIsSearchedInsideAsTheCurrentListDoesWithoutT
         {ifilter(L"s", L"s"), ifilter(L"i", L"i,arc")},
         {ifilter(L"qq,mbx", L"qq,mbx")},
         {switchedOff(ifilter(L"yy", L"yy"))},
+        {switchedOff(ifilter(L"qq,mbx", L"arc"))},
+        {ifilter(L"xx,zz", L"arc"), switchedOff(ifilter(L"zz", L"zz"))},
     };
     // With pieces that differ only in case, that name no extension, that give an interpreter two file types,
     // and whose interpreter handles other extensions than their own, one after another.
@@ -257,6 +259,7 @@ TEST_F(InterpreterListMgr, TellsWhatIsSearchedInsideAsTheCurrentListDoesWithoutT
         L"\u017F,s,?S,\u0131,i,\u0130,arc",
         L"?\u017F\x05mbx,s\x05\u017F,s,qq\x05\u0131,i,\x05,\x05,qq,mbx",
         L"xx\x05yy,yy,?yy,xx",
+        L"xx\x05zz,yy\x05zz,zz,arc",
     };
     for (std::size_t i = 0; i < std::size(storedLists); ++i) {
         ListPtr stored;
@@ -272,7 +275,7 @@ TEST_F(InterpreterListMgr, TellsWhatIsSearchedInsideAsTheCurrentListDoesWithoutT
             ListPtr forMenu;
             ASSERT_EQ(LoadContainerTypeList(m_config, &forMenu), S_OK);
             for (const wchar_t* extension : {L"zip", L"ZIP", L"mbx", L"eml", L"arc", L"xyz", L"old", L"abc",
-                                             L"qq", L"s", L"\u017F", L"i", L"\u0131", L"yy"}) {
+                                             L"qq", L"s", L"\u017F", L"i", L"\u0131", L"yy", L"zz"}) {
                 for (const InterpreterPredicate& isOfKind :
                      {IsCompositeFileInterpreter, IsEmailRepositoryInterpreter}) {
                     EXPECT_EQ(forMenu->IsFileTypeEnabled(isOfKind, extension),
@@ -299,25 +302,43 @@ TEST_F(InterpreterListMgr, TellsWhatIsSearchedInsideAsTheCurrentListDoesWithoutT
     }
 }
 
-TEST_F(InterpreterListMgr, TellsWhatIsSearchedInsideWithoutTheIFilterTypesNoChoiceNamesBesideAChosenPair)
+TEST_F(InterpreterListMgr, TellsWhatIsSearchedInsideWithoutTheIFilterTypesNoChoiceReachesBesideChosenPairs)
 {
     InstallPlugin({L"Mail", L"mbx,eml", L"emailrepository"});
     ListPtr stored;
     ASSERT_EQ(CONFIGLIB::CreateBlankConfigInterpreterList(&stored), S_OK);
     stored->Add(MakeIFilterInterpreter(L"qq", false));
+    stored->Add(MakeIFilterInterpreter(L"zz,ww", false));
     ASSERT_EQ(CONFIGLIB::SaveConfigInterpreterList(m_config, stored, true), S_OK);
-    // Each of the first pieces gives an interpreter of two extensions, one of which the choice names.
-    std::wstring types = L"qq\x05mbx,\u017F\x05qq,\u017F";
+    std::wstring extensions;
+    std::wstring pairs;
+    std::wstring samePairs = L"zz\x05ww";
     for (int i = 0; i < 2000; ++i) {
-        types += L",e" + std::to_wstring(i);
+        extensions += L",e" + std::to_wstring(i);
+        pairs += L",e" + std::to_wstring(i) + L"\x05qq";
+        samePairs += L",zz\x05ww";
     }
-    m_config->SetString(L"Filters", L"RegFileTypes", types);
-
-    ListPtr forMenu;
-    ASSERT_EQ(LoadContainerTypeList(m_config, &forMenu), S_OK);
-    EXPECT_THAT(DisplayNames(*forMenu),
-                testing::UnorderedElementsAre(L"Mail", L"QQ,MBX", ToUpper(L"\u017F,qq")));
-    EXPECT_GT(Current()->GetCount(), 2000);
+    // Pieces that each give an interpreter of two extensions, one of which the choice names: the merge finds
+    // the first interpreter of that extension alone.
+    const struct {
+        std::wstring types;
+        std::vector<std::wstring> forMenu;
+    } cases[] = {
+        {L"qq\x05mbx,\u017F\x05qq,\u017F" + extensions, {L"Mail", L"QQ,MBX"}},
+        {pairs.substr(1), {L"Mail", L"E0,QQ"}},
+        // The choice replaces the interpreter of its name, file types and all, so the next one may be found.
+        {L"qq" + pairs, {L"Mail", L"QQ", L"E0,QQ"}},
+        // Only the first interpreter of a name is replaced; the next holds the choice's extensions.
+        {samePairs, {L"Mail", L"ZZ,WW", L"ZZ,WW"}},
+    };
+    for (const auto& [types, names] : cases) {
+        SCOPED_TRACE(types.substr(0, 20));
+        m_config->SetString(L"Filters", L"RegFileTypes", types);
+        ListPtr forMenu;
+        ASSERT_EQ(LoadContainerTypeList(m_config, &forMenu), S_OK);
+        EXPECT_THAT(DisplayNames(*forMenu), testing::UnorderedElementsAreArray(names));
+        EXPECT_GT(Current()->GetCount(), 2000);
+    }
 }
 
 TEST_F(InterpreterListMgr, NotesTheIFilterTypesWithoutPlugInOnceUnlessForced)
