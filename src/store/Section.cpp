@@ -8,12 +8,7 @@ CSection::CSection() : m_index(0, ByName{&m_items}, ByName{&m_items}) {}
 CSection::CSection(const CSection& other)
     : m_items(other.m_items), m_index(0, ByName{&m_items}, ByName{&m_items})
 {
-    if (m_items.size() > kUnindexed) {
-        m_index.reserve(m_items.size());
-        for (std::size_t i = 0; i < m_items.size(); ++i) {
-            m_index.insert(Slot{static_cast<std::uint32_t>(i)});
-        }
-    }
+    IndexAllWhenMany();
 }
 
 std::size_t CSection::PositionOf(std::wstring_view name) const
@@ -101,25 +96,24 @@ CData& CSection::Add(CData&& item)
     if (IsIndexed()) {
         IndexLast();
     } else {
-        IndexAllOnceMany();
+        try {
+            IndexAllWhenMany();
+        } catch (...) {
+            m_items.pop_back();
+            throw;
+        }
     }
     return m_items.back();
 }
 
-void CSection::IndexAllOnceMany()
+void CSection::IndexAllWhenMany()
 {
-    if (m_items.size() <= kUnindexed) {
-        return;
-    }
-    try {
+    if (m_items.size() > kUnindexed) {
+        // Only the reserve can fail, before anything is in the index.
         m_index.reserve(m_items.size());
         for (std::size_t i = 0; i < m_items.size(); ++i) {
             m_index.insert(Slot{static_cast<std::uint32_t>(i)});
         }
-    } catch (...) {
-        m_index.clear();
-        m_items.pop_back();
-        throw;
     }
 }
 

@@ -14,8 +14,8 @@
 
 /// The items of one section of a configuration document. They lie side by side in the order they were added,
 /// except that a removed item's place goes to the last one, so a walk over them reads memory in order; once
-/// there are more than a few, an index by name lies beside them. Not thread-safe: the document's lock guards
-/// it.
+/// they have been more than a few, an index by name lies beside them. Not thread-safe: the document's lock
+/// guards it.
 class CSection {
 public:
     CSection();
@@ -66,8 +66,10 @@ private:
 
     using Index = boost::unordered_flat_set<Slot, ByName, ByName>;
 
-    /// Up to this many items are found by comparing their names in turn, which costs less than hashing the
-    /// name, and spares a section of a few items its index.
+    /// A section gets its index when it grows past this many items, and keeps it until it is emptied, so that
+    /// it is not built again and again around the line. Without one, the items are found by comparing their
+    /// names in turn, which costs less than hashing the name, and a section of a few items is spared the
+    /// index.
     static constexpr std::size_t kUnindexed = 8;
 
     bool IsIndexed() const { return !m_index.empty(); }
@@ -75,8 +77,8 @@ private:
     std::size_t PositionOf(std::wstring_view name) const;
     /// For a name that is absent.
     CData& Add(CData&& item);
-    /// Indexes every item, once they are too many to compare in turn. Takes the last item away when it fails.
-    void IndexAllOnceMany();
+    /// Indexes every item, once they are too many to compare in turn. Leaves the index empty when it fails.
+    void IndexAllWhenMany();
     /// Indexes the last item. When its name is there already, the slot of that name comes back, and the last
     /// item is left for the caller to take away. Takes the last item away when it fails.
     std::pair<Index::iterator, bool> IndexLast();

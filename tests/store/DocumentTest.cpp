@@ -138,50 +138,48 @@ TEST(Document, ACloneHasTheContentAndFlagsButNoBinding)
 TEST(Document, RemovalsAndChangesLeaveEveryOtherItemAsItWas)
 {
     // Sections of a few items are searched in turn, larger ones through an index: these cross the line both
-    // ways.
+    // ways, and one is emptied and filled again.
     for (const int count : {3, 8, 9, 10, 200}) {
         SCOPED_TRACE(count);
         CDataMgr document;
         const std::wstring section = L"s" + std::to_wstring(count);
-        std::map<std::wstring, std::string> expected; // The bytes of each item, or its number in decimal.
+        // Each item's bytes, or its number in decimal, in the document's order: an item keeps its place when
+        // it changes, and a removed item's place goes to the last one.
+        std::vector<std::pair<std::wstring, std::string>> expected;
+        const auto place = [&](const std::wstring& item) {
+            return std::ranges::find(expected, item, &std::pair<std::wstring, std::string>::first);
+        };
         const auto name = [](int i) { return (i % 3 == 0 ? L"n" : L"aLongItemName") + std::to_wstring(i); };
         const auto set = [&](int i, int kind) {
             const std::wstring text(static_cast<std::size_t>(i), L'x');
             const std::string odd = std::to_string(i) + "-odd";
+            std::string value;
             if (kind % 3 == 0) {
                 document.SetInt(section, name(i), i);
-                expected[name(i)] = std::to_string(i);
+                value = std::to_string(i);
             } else if (kind % 3 == 1) {
                 document.SetString(section, name(i), text);
-                expected[name(i)].assign(reinterpret_cast<const char*>(text.data()),
-                                         text.size() * sizeof(wchar_t));
+                value.assign(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(wchar_t));
             } else {
                 document.SetBinaryData(section, name(i), odd.data(), static_cast<int>(odd.size()));
-                expected[name(i)] = odd;
+                value = odd;
+            }
+            if (const auto found = place(name(i)); found != expected.end()) {
+                found->second = value;
+            } else {
+                expected.emplace_back(name(i), value);
             }
         };
         const auto remove = [&](int i) {
             document.RemoveItem(section, name(i));
-            expected.erase(name(i));
+            if (const auto found = place(name(i)); found != expected.end()) {
+                *found = std::move(expected.back());
+                expected.pop_back();
+            }
         };
-
-        for (int i = 1; i <= count; ++i) {
-            set(i, i);
-        }
-        for (const int i : {count, 1, count / 2, count - 1, 2}) {
-            remove(i);
-        }
-        for (int i = 3; i + 2 <= count; i += 7) {
-            set(i, i + 1);
-            remove(i + 2);
-        }
-        set(1, 1);
-        set(2, 2);
-
         const auto check = [&](INTERNAL_IFC::IConfigDataMgr& copy) {
             std::vector<std::wstring> names;
             copy.GetItemNames(section, names);
-            std::ranges::sort(names);
             EXPECT_TRUE(std::ranges::equal(names, std::views::keys(expected)));
             for (const auto& [item, value] : expected) {
                 const auto bytes = copy.GetBinary(section, item);
@@ -191,11 +189,43 @@ TEST(Document, RemovalsAndChangesLeaveEveryOtherItemAsItWas)
                 EXPECT_EQ(held, value) << item;
             }
         };
-        check(document);
-        check(*document.Clone());
-        CDataMgr reread;
-        ASSERT_EQ(reread.LoadXml(document.GetXml()), S_OK);
-        check(reread);
+        const auto checkAll = [&] {
+            check(document);
+            check(*document.Clone());
+            CDataMgr reread;
+            ASSERT_EQ(reread.LoadXml(document.GetXml()), S_OK);
+            check(reread);
+        };
+
+        for (int i = 1; i <= count; ++i) {
+            set(i, i);
+        }
+        for (const int i : {count, 1, count / 2, count - 1, 2}) {
+            remove(i);
+            checkAll();
+        }
+        for (int i = 3; i + 2 <= count; i += 7) {
+            set(i, i + 1);
+            remove(i + 2);
+        }
+        set(1, 1);
+        set(2, 2);
+        for (int i = count + 1; i <= count + 4; ++i) {
+            set(i, i);
+        }
+        checkAll();
+
+        while (!expected.empty()) {
+            const std::wstring first = expected.front().first;
+            document.RemoveItem(section, first);
+            *expected.begin() = std::move(expected.back());
+            expected.pop_back();
+        }
+        for (int i = 1; i <= 9; ++i) {
+            set(i, i + 2);
+        }
+        remove(4);
+        checkAll();
     }
 }
 
