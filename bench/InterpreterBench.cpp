@@ -7,33 +7,35 @@
 
 namespace {
 
-constexpr int kRegisteredTypes = 20000;
 constexpr int kIgnoredTypes = 20000;
+constexpr wchar_t kHandler[] = L"{7A5C6C1B-0000-4000-8000-000000000001}";
 
-// Each extension has a filter of its own behind one handler, as many a document type does.
-void RegisterFilters()
+// Each extension has a filter of its own behind one handler, as many a document type does: `count` of them.
+void RegisterFilters(int count)
 {
-    static const bool registered = [] {
+    static int registered = [] {
         RedirectRegistry(HKEY_CLASSES_ROOT);
-        const std::wstring handler = L"{7A5C6C1B-0000-4000-8000-000000000001}";
         SetRegistryText(HKEY_CLASSES_ROOT,
-                        L"CLSID\\" + handler +
+                        std::wstring(L"CLSID\\") + kHandler +
                             L"\\PersistentAddinsRegistered\\{89BCB740-6119-101A-BCB7-00DD010655AF}",
                         nullptr, L"{7A5C6C1B-0000-4000-8000-000000000002}");
-        for (int i = 0; i < kRegisteredTypes; ++i) {
-            SetRegistryText(HKEY_CLASSES_ROOT, L".doc" + std::to_wstring(i) + L"\\PersistentHandler", nullptr,
-                            handler);
-        }
-        return true;
+        return 0;
     }();
-    Require(registered, "registering filters");
+    const auto key = [](int i) { return L".doc" + std::to_wstring(i); };
+    for (; registered < count; ++registered) {
+        SetRegistryText(HKEY_CLASSES_ROOT, key(registered) + L"\\PersistentHandler", nullptr, kHandler);
+    }
+    for (; registered > count; --registered) {
+        Require(RegDeleteTreeW(HKEY_CLASSES_ROOT, key(registered - 1).c_str()) == ERROR_SUCCESS,
+                "removing a filter");
+    }
 }
 
-// With `ignored` extensions in the user's list, none of them registered.
-template <int Ignored>
+// With `Registered` filters and `Ignored` extensions in the user's list, none of them registered.
+template <int Registered, int Ignored>
 void UpdateRegFileTypes(benchmark::State& state)
 {
-    RegisterFilters();
+    RegisterFilters(Registered);
     std::shared_ptr<INTERNAL_IFC::IConfigDataMgr> config;
     CONFIGLIB::CreateBlankConfigDataMgr(&config);
     std::vector<std::wstring> ignored;
@@ -49,9 +51,13 @@ void UpdateRegFileTypes(benchmark::State& state)
     }
 }
 
-const TimeRatio kIgnoring({"UpdateRegFileTypes, 20,000 filters, 20,000 ignored types",
-                           UpdateRegFileTypes<kIgnoredTypes>},
-                          {"the same without ignored types", UpdateRegFileTypes<0>}, 1.1);
+// The few filters show what ignoring costs; the many, as a crowded machine registers, that it stays so.
+const TimeRatio kIgnoring({"UpdateRegFileTypes, 2,000 filters, 20,000 ignored types",
+                           UpdateRegFileTypes<2000, kIgnoredTypes>},
+                          {"the same without ignored types", UpdateRegFileTypes<2000, 0>}, 1.1);
+const TimeRatio kIgnoringAmongMany(
+    {"UpdateRegFileTypes, 20,000 filters, 20,000 ignored types", UpdateRegFileTypes<20000, kIgnoredTypes>},
+    {"the same, 20,000 filters, no ignored types", UpdateRegFileTypes<20000, 0>}, 1.1);
 
 // The largest map that is read, of as many languages as it can hold, each naming a training file of its own
 // that is missing: each is looked for.
