@@ -265,12 +265,21 @@ void AddRegFileTypesReachedBy(CConfigInterpreterList& list, const std::wstring& 
     // Split file types hold no comma, nor does a plain piece, so only a plug-in's file type can handle such a
     // piece: its text is looked up there, and nowhere kept.
     const CaseMaps::Survey survey = maps.Look(types);
+    //
+    // Where case mappings are odd, a plain piece's name need not be its folded text either: a piece that a
+    // stored entry names is followed too.
+    std::wstring fileTypes;
     if (survey.oddCase || survey.makesSeparator) {
         ForEachRegFileType(types, [&](std::wstring_view extension, bool /*active*/) {
             if (!maps.FoldIsPlain(extension, &folded)) {
                 if (survey.makesSeparator || folded.find(L',') == std::wstring::npos) {
                     texts.Insert(folded);
                 }
+                return;
+            }
+            maps.FileTypes(extension, &fileTypes);
+            if (const FoldedTexts::Marks* const byName = texts.Find(fileTypes); byName && byName->named) {
+                texts.Insert(folded);
             }
         });
     }
@@ -299,7 +308,6 @@ void AddRegFileTypesReachedBy(CConfigInterpreterList& list, const std::wstring& 
         });
         return reached;
     };
-    std::wstring fileTypes;
     std::wstring foldedType;
     ForEachRegFileType(types, [&](std::wstring_view extension, bool active) {
         const bool plain = maps.FoldIsPlain(extension, &folded);

@@ -99,6 +99,7 @@ CData& CSection::Add(CData&& item)
         try {
             IndexAllWhenMany();
         } catch (...) {
+            m_index.clear();
             m_items.pop_back();
             throw;
         }

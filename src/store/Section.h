@@ -77,7 +77,7 @@ private:
     std::size_t PositionOf(std::wstring_view name) const;
     /// For a name that is absent.
     CData& Add(CData&& item);
-    /// Indexes every item, once they are too many to compare in turn. Leaves the index empty when it fails.
+    /// Indexes every item, once they are too many to compare in turn.
     void IndexAllWhenMany();
     /// Indexes the last item. When its name is there already, the slot of that name comes back, and the last
     /// item is left for the caller to take away. Takes the last item away when it fails.

@@ -218,7 +218,7 @@ TEST(Document, RemovalsAndChangesLeaveEveryOtherItemAsItWas)
         while (!expected.empty()) {
             const std::wstring first = expected.front().first;
             document.RemoveItem(section, first);
-            *expected.begin() = std::move(expected.back());
+            std::swap(expected.front(), expected.back());
             expected.pop_back();
         }
         for (int i = 1; i <= 9; ++i) {
