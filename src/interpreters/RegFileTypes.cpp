@@ -264,10 +264,10 @@ void AddRegFileTypesReachedBy(CConfigInterpreterList& list, const std::wstring& 
     // A piece that is not plain holds a comma, written U+0005 in the text, unless case mappings are odd.
     // Split file types hold no comma, nor does a plain piece, so only a plug-in's file type can handle such a
     // piece: its text is looked up there, and nowhere kept.
-    const CaseMaps::Survey survey = maps.Look(types);
     //
     // Where case mappings are odd, a plain piece's name need not be its folded text either: a piece that a
     // stored entry names is followed too.
+    const CaseMaps::Survey survey = maps.Look(types);
     std::wstring fileTypes;
     if (survey.oddCase || survey.makesSeparator) {
         ForEachRegFileType(types, [&](std::wstring_view extension, bool /*active*/) {
