@@ -263,11 +263,23 @@ HRESULT CDataMgr::LoadXml(const std::string& xml)
     });
 }
 
+// A text that does not load changes nothing: a document emptied by it would wipe its file at the next save.
 HRESULT CDataMgr::ReplaceXmlW(const std::wstring& xml)
 {
     const CQXCritSecLock lock(&m_lock);
-    Clear();
-    return LoadXmlW(xml);
+    Sections before = std::move(m_sections);
+    m_sections.Clear();
+    HRESULT hr = E_UNEXPECTED;
+    try {
+        hr = LoadXmlW(xml);
+    } catch (...) {
+        m_sections = std::move(before);
+        throw;
+    }
+    if (FAILED(hr)) {
+        m_sections = std::move(before);
+    }
+    return hr;
 }
 
 HRESULT CDataMgr::LoadXmlElement(const XMLElement* root)

@@ -78,15 +78,16 @@ void CMultipleDataMgr::LoadWrapper(const XMLElement& wrapper)
 
 // Loading into this document would lose the text, since earlier mappings win. So the text's mappings replace
 // ours, and a document that the text names by its path takes its content and stays bound to its file.
+// A text that does not load changes nothing.
 HRESULT CMultipleDataMgr::ReplaceXmlW(const std::wstring& xml)
 {
     const CQXCritSecLock lock(&m_lock);
-    Clear();
     CMultipleDataMgr loaded;
     const HRESULT hr = loaded.LoadXmlW(xml);
     if (FAILED(hr)) {
         return hr;
     }
+    Clear();
 
     // A document that cannot take its part stays in its place all the same, and its failure is returned.
     HRESULT result = hr;
