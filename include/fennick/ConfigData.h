@@ -38,14 +38,23 @@ public:
 
     /// Binds the document to the file and merges the file's items into it. A missing file is no failure; any
     /// failure leaves the document empty.
+    ///
+    /// A file that is there but whose content this does not take in (one that does not parse, is larger than
+    /// 10,485,759 bytes, holds nothing before its first NUL, or cannot be read) stays as it is, and the
+    /// document stands in for it: a save to it first keeps the file's bytes as "<file>.bad" beside it, and
+    /// fails with CP_E_SAVE while they cannot be kept, while the file is no longer the one that the load
+    /// found, and always for a file that could not be read. A load or reload that takes the file in ends
+    /// this, and so does the file's removal.
     virtual HRESULT LoadFile(const std::wstring& path) = 0;
     virtual HRESULT LoadFileFromFolder(const std::wstring& folder, const std::wstring& fileName) = 0;
-    /// The same for a value under the current user. After a failure, what was merged so far stays.
+    /// The same for a value under the current user, whose damaged text a save keeps first as "<name>.bad" in
+    /// its key. After a failure, what was merged so far stays.
     virtual HRESULT LoadFromRegistry(const std::wstring& subKey, const std::wstring& valueName) = 0;
 
     /// Replaces the file as a whole, or fails and leaves the file and the modified flags as they were. It
     /// also fails for a document that could not be loaded again: one too large, or with an item name that
-    /// cannot be an XML tag. An empty path is logged and gives S_OK.
+    /// cannot be an XML tag, and where the document stands in for the file (see LoadFile) and cannot keep it.
+    /// An empty path is logged and gives S_OK.
     virtual HRESULT SaveToFile(const std::wstring& path) = 0;
     /// Saves to the file or registry value that the document is bound to. Only a file clears the flags.
     virtual HRESULT Save() = 0;
@@ -71,7 +80,7 @@ public:
     /// Merges the text's items into the document; afterwards no item counts as modified.
     virtual HRESULT LoadXmlW(const std::wstring& xml) = 0;
     virtual HRESULT LoadXml(const std::string& xml) = 0;
-    /// Clears the document first.
+    /// Clears the document first. A text that does not load changes nothing.
     virtual HRESULT ReplaceXmlW(const std::wstring& xml) = 0;
 
     virtual void ClearModified() = 0;
@@ -83,8 +92,8 @@ public:
 
     /// True when the last-write time of the file or key is no longer GetTimestamp.
     virtual bool HasChangedOnDisk() = 0;
-    /// Merges the file or value again. A file that does not parse empties the document; one that cannot be
-    /// read just now leaves it as it was.
+    /// Merges the file or value again. A file that does not parse empties the document, which then stands in
+    /// for it as after LoadFile; one that cannot be read just now leaves the document as it was.
     virtual HRESULT Reload() = 0;
 
     /// A ConfigItemType.

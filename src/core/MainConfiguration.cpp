@@ -6,7 +6,6 @@
 #include "runtime/Errors.h"
 #include "runtime/Files.h"
 #include "runtime/Paths.h"
-#include "store/DamagedCopies.h"
 #include "store/DataMgr.h"
 
 #include <fennick/Configuration.h>
@@ -19,6 +18,7 @@ constexpr wchar_t kMainFile[] = L"config_v9.xml";
 constexpr wchar_t kOldMainFile[] = L"config.xml";
 
 constexpr wchar_t kCreatingDefaults[] = L"Creating default configuration";
+constexpr wchar_t kCreatingDefaultsAgain[] = L"Creating default configuration (again)";
 constexpr wchar_t kCheckingDefaults[] = L"Checking main config defaults";
 
 // The frame of every loader: `load` returns the document, and the caller is never left without one.
@@ -54,14 +54,24 @@ void LogLoadFailure(HRESULT hr, const std::wstring& path)
                  L"Configuration file could not be loaded, using default instead. Failed to load: " + path);
 }
 
-// May replace the document by defaults that have no path, which leaves the file for someone to look at.
+CDataMgr& Document(const Config& config)
+{
+    return dynamic_cast<CDataMgr&>(*config);
+}
+
+// May replace the document by defaults. Where it was loaded, they take its place: the file keeps the user's
+// settings for someone to look at until a save, which keeps its bytes first.
 HRESULT CheckMainConfigDefaults(Config* config)
 {
     return CatchAndReport([&] {
         MigrateOldOptions(*config);
         if (!HasIntegrityMarker(**config)) {
             LogUserError(CP_E_CORRUPT, L"Configuration corrupt, resetting to defaults.");
-            *config = MakeDefaults(kCreatingDefaults);
+            Config defaults = MakeDefaults(kCreatingDefaults);
+            if (auto* loaded = dynamic_cast<CDataMgr*>(config->get())) {
+                Document(defaults).TakePlaceOf(*loaded, CDataMgr::Unloaded::Damaged);
+            }
+            *config = std::move(defaults);
         }
     });
 }
@@ -73,49 +83,49 @@ Config Checked(Config config)
     return config;
 }
 
-Config StandingInFor(const std::wstring& path, CDataMgr::Unloaded why, std::uint64_t writeTimeSeen,
-                     const std::wstring& source)
-{
-    Config config = MakeDefaults(kCreatingDefaults);
-    dynamic_cast<CDataMgr&>(*config).BindAsStandIn(path, why, writeTimeSeen, source);
-    return config;
-}
-
 // False when another program has written the file since we looked at it: its settings must not be
-// overwritten.
-bool SaveUnlessOvertaken(const Config& config, const std::wstring& path, std::uint64_t writeTimeSeen)
+// overwritten. A failed save is logged, and the document still has its file to save to.
+bool SaveUnlessOvertaken(const Config& config, const std::wstring& path, const FileState& seen)
 {
-    // A failed save is logged, and the document is good all the same.
-    return dynamic_cast<CDataMgr&>(*config).SaveToFileUnlessChanged(path, writeTimeSeen) != S_FALSE;
+    return Document(config).SaveToFileUnlessChanged(path, seen) != S_FALSE;
 }
 
 // Empty when it was overtaken.
 Config TryToLoadMainFile(const std::wstring& folder)
 {
     const std::wstring path = CombinePath(folder, kMainFile);
-    const std::uint64_t writeTime = QueryLastWriteTime(path);
-    const bool isCurrent = writeTime != 0 || !PathIsMissing(path);
-    const std::wstring source = isCurrent ? path : CombinePath(folder, kOldMainFile);
-
-    if (isCurrent || !PathIsMissing(source)) {
-        Config config = MakeDefaults(kCreatingDefaults);
-        const HRESULT hr = config->LoadFile(source);
-        if (SUCCEEDED(hr)) {
-            return isCurrent || SaveUnlessOvertaken(config, path, writeTime) ? config : nullptr;
-        }
-        LogLoadFailure(hr, source);
-        // The defaults replace a file only once its bytes are kept. Until then they stand in for it, and
-        // for an old file that did not load, whose settings a new file would hide.
-        const bool isKept = isCurrent && IsBadContent(hr) && KeepDamagedFile(path, writeTime);
-        if (!isKept && (isCurrent || !IsBadContent(hr))) {
-            return StandingInFor(path,
-                                 IsBadContent(hr) ? CDataMgr::Unloaded::Damaged : CDataMgr::Unloaded::Unread,
-                                 writeTime, source);
-        }
+    const FileState current = QueryFileState(path);
+    const std::wstring source = current.present ? path : CombinePath(folder, kOldMainFile);
+    if (!current.present && PathIsMissing(source)) {
+        Config defaults = MakeDefaults(kCreatingDefaultsAgain);
+        Document(defaults).BindInPlaceOf(path, CDataMgr::Unloaded::Unread, current);
+        return SaveUnlessOvertaken(defaults, path, current) ? defaults : nullptr;
     }
 
-    Config defaults = MakeDefaults(L"Creating default configuration (again)");
-    return SaveUnlessOvertaken(defaults, path, writeTime) ? defaults : nullptr;
+    Config config = MakeDefaults(kCreatingDefaults);
+    const HRESULT hr = config->LoadFile(source);
+    if (SUCCEEDED(hr)) {
+        if (current.present) {
+            return config;
+        }
+        if (!Document(config).IsStandIn()) {
+            return SaveUnlessOvertaken(config, path, current) ? config : nullptr;
+        }
+        // An old file whose content the load did not take in is not hidden by a new one.
+        Config defaults = MakeDefaults(kCreatingDefaults);
+        Document(defaults).TakePlaceOf(Document(config), CDataMgr::Unloaded::Damaged, path);
+        return defaults;
+    }
+
+    LogLoadFailure(hr, source);
+    // The defaults stand in for the file. One whose content did not load they replace at once, as far as
+    // its bytes can be kept; one that could not be read may well hold good settings.
+    Config defaults = MakeDefaults(IsBadContent(hr) ? kCreatingDefaultsAgain : kCreatingDefaults);
+    Document(defaults).TakePlaceOf(Document(config), CDataMgr::Unloaded::Damaged, path);
+    if (!IsBadContent(hr)) {
+        return defaults;
+    }
+    return SaveUnlessOvertaken(defaults, path, current) ? defaults : nullptr;
 }
 
 } // namespace
@@ -149,7 +159,13 @@ HRESULT CONFIGLIB::LoadMainConfigurationPath(const std::wstring& folder, Config*
         for (int attempt = 0; !config && attempt < kAttempts; ++attempt) {
             config = TryToLoadMainFile(folder);
         }
-        return Checked(config ? config : MakeDefaults(kCreatingDefaults));
+        if (!config) {
+            // Another program keeps writing the file: what it holds now was never read.
+            const std::wstring path = CombinePath(folder, kMainFile);
+            config = MakeDefaults(kCreatingDefaults);
+            Document(config).BindInPlaceOf(path, CDataMgr::Unloaded::Unread, QueryFileState(path));
+        }
+        return Checked(config);
     });
 }
 
@@ -180,20 +196,11 @@ HRESULT CONFIGLIB::LoadMainConfigurationXML(const std::wstring& xml, Config* out
 HRESULT CONFIGLIB::LoadConfigurationFile(const std::wstring& fileName, Config* out)
 {
     return HandOut(out, [&] {
-        const std::wstring folder = GetConfigFolder();
-        const std::uint64_t writeTime = QueryLastWriteTime(CombinePath(folder, fileName));
         auto config = std::make_shared<CDataMgr>();
-        const HRESULT hr = config->LoadFileFromFolder(folder, fileName);
-        if (FAILED(hr)) {
-            const std::wstring path = config->GetPath();
-            LogLoadFailure(hr, path);
-            // The caller's next save replaces a damaged file once its bytes are kept, and never one that
-            // could not be read, nor one written since.
-            if (!IsBadContent(hr)) {
-                config->BindAsStandIn(path, CDataMgr::Unloaded::Unread, writeTime);
-            } else if (!KeepDamagedFile(path, writeTime) || QueryLastWriteTime(path) != writeTime) {
-                config->BindAsStandIn(path, CDataMgr::Unloaded::Damaged, writeTime);
-            }
+        // A file that did not load is stood in for: the caller's next save keeps its bytes first.
+        if (const HRESULT hr = config->LoadFileFromFolder(GetConfigFolder(), fileName); FAILED(hr)) {
+            LogLoadFailure(hr, config->GetPath());
+            config->Clear();
         }
         return config;
     });

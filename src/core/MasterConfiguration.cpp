@@ -4,7 +4,6 @@
 #include "runtime/Globals.h"
 #include "runtime/Paths.h"
 #include "runtime/ScopeExit.h"
-#include "store/DamagedCopies.h"
 #include "store/DataMgr.h"
 
 #include <fennick/Configuration.h>
@@ -145,7 +144,9 @@ HRESULT CONFIGLIB::LoadMasterConfiguration(Config* out)
         const bool installed = !IsPortableInstall();
         const std::wstring key = CombinePath(GetAppRegistryRoot(), kMasterSubKey);
         auto config = std::make_shared<CDataMgr>();
-        const HRESULT loaded = installed ? config->LoadFromRegistry(key, kMasterValue) : S_OK;
+        if (installed) {
+            config->LoadFromRegistry(key, kMasterValue);
+        }
 
         HRESULT hr = S_OK;
         if (IsStored(*config)) {
@@ -153,15 +154,15 @@ HRESULT CONFIGLIB::LoadMasterConfiguration(Config* out)
         } else {
             std::wstring folder;
             ThrowIfFailed(GetAppPath(&folder), L"Getting path");
-            hr = ThrowIfFailed(LoadMasterConfigFile(folder, &config), L"Loading regkey config file");
+            std::shared_ptr<CDataMgr> fromFile;
+            hr = ThrowIfFailed(LoadMasterConfigFile(folder, &fromFile), L"Loading regkey config file");
             if (installed) {
-                // A value that was read but held no folders is damaged; one that could not be read may be
-                // good.
-                if (SUCCEEDED(loaded) || IsBadContent(loaded)) {
-                    KeepDamagedRegistryValue(key, kMasterValue);
-                }
-                config->SaveToRegistry(key, kMasterValue); // Failing that, the next run reads the file again.
+                // A value that holds no folders is of no use, but it is kept before it is replaced, and one
+                // that could not be read is not replaced. Failing that, the next run reads the file again.
+                fromFile->TakePlaceOf(*config, CDataMgr::Unloaded::Damaged);
+                fromFile->SaveToRegistry(key, kMasterValue);
             }
+            config = std::move(fromFile);
         }
         *out = std::move(config);
         return hr;

@@ -62,6 +62,38 @@ std::uint64_t QueryLastWriteTime(const std::wstring& path)
                : 0;
 }
 
+namespace {
+
+// Asking for attributes alone, the open is refused by no sharing.
+UniqueHandle OpenForAttributes(const std::wstring& path)
+{
+    return OpenFileHandle(path, FILE_READ_ATTRIBUTES, kShareReadWrite | FILE_SHARE_DELETE, OPEN_EXISTING,
+                          FILE_FLAG_BACKUP_SEMANTICS);
+}
+
+} // namespace
+
+FileState FileStateOf(HANDLE file)
+{
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (!GetFileInformationByHandle(file, &info)) {
+        return {.present = true};
+    }
+    return {.present = true,
+            .volume = info.dwVolumeSerialNumber,
+            .index = std::uint64_t{info.nFileIndexHigh} << 32U | info.nFileIndexLow,
+            .size = std::uint64_t{info.nFileSizeHigh} << 32U | info.nFileSizeLow,
+            .writeTime = FileTimeToUInt64(info.ftLastWriteTime)};
+}
+
+FileState QueryFileState(const std::wstring& path)
+{
+    if (const UniqueHandle file = OpenForAttributes(path)) {
+        return FileStateOf(file.Get());
+    }
+    return {.present = !PathIsMissing(path)};
+}
+
 int FindFiles(const std::wstring& pattern, FoundFiles* out,
               const std::function<bool(const WIN32_FIND_DATAW&)>& filter, int limit)
 {
@@ -100,11 +132,9 @@ void ThrowIfTooLargeToRead(std::uint64_t size, std::uint64_t limit, const wchar_
 
 namespace {
 
-// Asking for attributes alone, the open is refused by no sharing.
 bool IdentityOf(const std::wstring& path, BY_HANDLE_FILE_INFORMATION* info)
 {
-    const UniqueHandle file = OpenFileHandle(path, FILE_READ_ATTRIBUTES, kShareReadWrite | FILE_SHARE_DELETE,
-                                             OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS);
+    const UniqueHandle file = OpenForAttributes(path);
     return file && GetFileInformationByHandle(file.Get(), info);
 }
 

@@ -52,6 +52,26 @@ bool IsSameFile(const std::wstring& one, const std::wstring& other);
 /// 0 when the file cannot be asked, a missing one included.
 std::uint64_t QueryLastWriteTime(const std::wstring& path);
 
+/// What tells one content of a file from another without reading it: which file the name leads to, its size
+/// and its last-write time. A file written anew under the name, or copied over it with its times kept, is no
+/// longer the one seen.
+struct FileState {
+    bool present = false;
+    DWORD volume = 0;
+    std::uint64_t index = 0;
+    std::uint64_t size = 0;
+    std::uint64_t writeTime = 0;
+
+    bool operator==(const FileState&) const = default;
+};
+
+/// Of an open file.
+FileState FileStateOf(HANDLE file);
+
+/// Absent only for a missing file. A file that cannot be asked is present, with nothing else known, and so
+/// is never the state of one that could.
+FileState QueryFileState(const std::wstring& path);
+
 constexpr std::uint64_t FileTimeToUInt64(FILETIME time)
 {
     return std::uint64_t{time.dwHighDateTime} << 32U | time.dwLowDateTime;

@@ -1,5 +1,7 @@
 #include "runtime/Registry.h"
 
+#include "runtime/SipHash.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -60,6 +62,24 @@ LSTATUS QueryRegistryValue(HKEY key, const wchar_t* valueName, std::size_t maxBy
         *out = std::move(value);
     }
     return KeepAsLastError(status);
+}
+
+RegistryValueState StateOf(const RegistryValue& value)
+{
+    return {.present = true,
+            .type = value.type,
+            .size = value.bytes.size(),
+            .hash = SipHash<1, 3>(g_TableKey, value.bytes.data(), value.bytes.size())};
+}
+
+RegistryValueState QueryRegistryValueState(HKEY key, const wchar_t* valueName, std::size_t maxBytes)
+{
+    RegistryValue value;
+    const LSTATUS status = QueryRegistryValue(key, valueName, maxBytes, &value);
+    if (status == ERROR_SUCCESS) {
+        return StateOf(value);
+    }
+    return {.present = status != ERROR_FILE_NOT_FOUND};
 }
 
 std::optional<DWORD> ReadRegistryDword(HKEY root, const std::wstring& path, const wchar_t* valueName)

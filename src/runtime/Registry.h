@@ -7,6 +7,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -27,6 +28,22 @@ struct RegistryValue {
 
 /// ERROR_MORE_DATA for a value of more than `maxBytes`. `out` is set only on success.
 LSTATUS QueryRegistryValue(HKEY key, const wchar_t* valueName, std::size_t maxBytes, RegistryValue* out);
+
+/// What tells one content of a value from another: its type, its size and a keyed hash of its bytes.
+struct RegistryValueState {
+    bool present = false;
+    DWORD type = REG_NONE;
+    std::uint64_t size = 0;
+    std::uint64_t hash = 0;
+
+    bool operator==(const RegistryValueState&) const = default;
+};
+
+RegistryValueState StateOf(const RegistryValue& value);
+
+/// Absent only for a missing value. One that cannot be read whole in `maxBytes` is present, with nothing else
+/// known.
+RegistryValueState QueryRegistryValueState(HKEY key, const wchar_t* valueName, std::size_t maxBytes);
 
 /// Nothing when the key or the value is missing or the value is no REG_DWORD.
 std::optional<DWORD> ReadRegistryDword(HKEY root, const std::wstring& path, const wchar_t* valueName);

@@ -19,10 +19,7 @@ constexpr std::size_t kMostCopiesCompared = 64;
 constexpr DWORD kComparedPieceBytes = 64 * 1024;
 constexpr DWORD kNotAFile = FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_DEVICE | FILE_ATTRIBUTE_REPARSE_POINT;
 
-// Far beyond what a reader accepts, so that a value kept for being too large is kept whole.
-constexpr std::size_t kMaxValueBytes = std::size_t{64} * 1024 * 1024;
-
-// `hr` is S_FALSE when there was nothing to keep.
+// `hr` is S_FALSE when what was found damaged is no longer there to keep.
 void LogOutcome(HRESULT hr, const std::wstring& copy)
 {
     if (FAILED(hr)) {
@@ -113,7 +110,7 @@ std::wstring FindKeptCopy(const std::wstring& path)
 
 } // namespace
 
-bool KeepDamagedFile(const std::wstring& path, std::uint64_t writeTimeSeen)
+bool KeepDamagedFile(const std::wstring& path, const FileState& seen)
 {
     std::wstring copy = path + kDamagedSuffix;
     const HRESULT hr = CatchAndReport(
@@ -122,22 +119,24 @@ bool KeepDamagedFile(const std::wstring& path, std::uint64_t writeTimeSeen)
             ThrowIfFailed(CreateNamedMutex(path.c_str(), &mutex), L"Creating file mutex");
             CNamedMutexLock fileLock;
             ThrowUnless(fileLock.Lock(mutex), E_FAIL, L"Locking file mutex");
-            if (QueryLastWriteTime(path) != writeTimeSeen) {
+            if (QueryFileState(path) != seen) {
                 return S_FALSE;
             }
             if (std::wstring kept = FindKeptCopy(path); !kept.empty()) {
                 copy = std::move(kept);
-                return S_OK;
+            } else {
+                copy = CopyConfigFile(path, copy);
             }
-            copy = CopyConfigFile(path, copy);
-            return S_OK;
+            // What was copied may have been written meanwhile, by a program that takes no mutex.
+            return QueryFileState(path) == seen ? S_OK : S_FALSE;
         },
         {ReportTo::Nowhere});
     LogOutcome(hr, copy);
-    return SUCCEEDED(hr);
+    return hr == S_OK;
 }
 
-void KeepDamagedRegistryValue(const std::wstring& subKey, const std::wstring& valueName)
+bool KeepDamagedRegistryValue(const std::wstring& subKey, const std::wstring& valueName,
+                              const RegistryValueState& seen)
 {
     const std::wstring copy = valueName + kDamagedSuffix;
     const HRESULT hr = CatchAndReport(
@@ -146,12 +145,14 @@ void KeepDamagedRegistryValue(const std::wstring& subKey, const std::wstring& va
             RegistryValue value;
             LSTATUS status = OpenRegistryKey(HKEY_CURRENT_USER, subKey, KEY_QUERY_VALUE, &key);
             if (status == ERROR_SUCCESS) {
-                status = QueryRegistryValue(key.Get(), valueName.c_str(), kMaxValueBytes, &value);
+                status = QueryRegistryValue(key.Get(), valueName.c_str(), kMaxKeptValueBytes, &value);
             }
-            if (status == ERROR_FILE_NOT_FOUND) {
+            ThrowUnless(status != ERROR_MORE_DATA, HRESULT_FROM_WIN32(ERROR_FILE_TOO_LARGE),
+                        L"Reading damaged value");
+            ThrowLastErrorUnless(status == ERROR_SUCCESS, L"Reading damaged value");
+            if (StateOf(value) != seen) {
                 return S_FALSE;
             }
-            ThrowLastErrorUnless(status == ERROR_SUCCESS, L"Reading damaged value");
 
             ThrowLastErrorUnless(CreateRegistryKey(HKEY_CURRENT_USER, subKey, KEY_SET_VALUE, &key) ==
                                      ERROR_SUCCESS,
@@ -164,4 +165,5 @@ void KeepDamagedRegistryValue(const std::wstring& subKey, const std::wstring& va
         },
         {ReportTo::Nowhere});
     LogOutcome(hr, CombinePath(subKey, copy));
+    return hr == S_OK;
 }

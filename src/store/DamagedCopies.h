@@ -5,15 +5,23 @@
 // user's settings can still be had by hand. Each function logs the copy, or why none could be made, and
 // throws nothing.
 
-#include <cstdint>
+#include "runtime/Files.h"
+#include "runtime/Registry.h"
+
+#include <cstddef>
 #include <string>
 
-/// Copies the file, unless it has been written since its last-write time was `writeTimeSeen`: it is then no
-/// longer the file that was found damaged. Where the name of the copy holds what may not be replaced (a
-/// folder, a read-only file), the copy takes a name of its own beside it (see CopyConfigFile). False when no
-/// copy could be made: the file must then stay as it is. Takes the file's mutex.
-bool KeepDamagedFile(const std::wstring& path, std::uint64_t writeTimeSeen);
+/// Copies the file, unless it is no longer in the state `seen`: it is then no longer the file that was found
+/// damaged. Where the name of the copy holds what may not be replaced (a folder, a read-only file), the copy
+/// takes a name of its own beside it (see CopyConfigFile). True only when a copy of those bytes is there now;
+/// otherwise the file must stay as it is. Takes the file's mutex.
+bool KeepDamagedFile(const std::wstring& path, const FileState& seen);
 
-/// Copies a value of a key under the current user into a value of the same key and type. A missing value has
-/// nothing to keep. The replacement goes ahead whatever happens here.
-void KeepDamagedRegistryValue(const std::wstring& subKey, const std::wstring& valueName);
+/// The largest value that is kept: far beyond what a reader accepts, so that a value kept for being too large
+/// is kept whole.
+inline constexpr std::size_t kMaxKeptValueBytes = std::size_t{64} * 1024 * 1024;
+
+/// Copies a value of a key under the current user into a value of the same key and type, unless it is no
+/// longer in the state `seen`. True only when the copy was made; otherwise the value must stay as it is.
+bool KeepDamagedRegistryValue(const std::wstring& subKey, const std::wstring& valueName,
+                              const RegistryValueState& seen);

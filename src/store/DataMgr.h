@@ -1,6 +1,8 @@
 #pragma once
 
+#include "runtime/Files.h"
 #include "runtime/NamedMutex.h"
+#include "runtime/Registry.h"
 #include "store/ConfigDocument.h"
 #include "store/Section.h"
 #include "store/Sections.h"
@@ -20,6 +22,15 @@ bool IsBadContent(HRESULT hr);
 
 /// The configuration document. DataMgr.cpp holds its content, DataMgrXml.cpp its XML form and
 /// DataMgrBacking.cpp its file and registry value. Its lock is taken before its file's mutex.
+///
+/// A load that leaves a present file or value as it was (one that it could not read, or whose content it did
+/// not take in: no configuration, too large, or nothing before its first NUL) leaves the document bound to it
+/// as a stand-in, with what it saw of it, so that the program can go on and a save has somewhere to go. No
+/// save replaces what a stand-in stands in for before its bytes are kept: a save to it keeps a damaged file
+/// as
+/// "<name>.bad" beside it, and a damaged value as "<name>.bad" in its key, and fails with CP_E_SAVE while
+/// that cannot be done, while it is no longer what the load saw, and always where it could not be read. A
+/// load that takes it in whole ends this, and so does its removal.
 class CDataMgr final : public CConfigDocument {
 public:
     std::wstring GetPath() override;
@@ -73,24 +84,28 @@ public:
     /// Binds the document to a value under the current user and saves it there.
     HRESULT SaveToRegistry(const std::wstring& subKey, const std::wstring& valueName);
 
-    /// SaveToFile, unless the file's last-write time (0 for a missing file) is no longer the one seen:
-    /// S_FALSE.
-    HRESULT SaveToFileUnlessChanged(const std::wstring& path, std::uint64_t writeTimeSeen);
-
-    /// Why a load left a file as it was.
+    /// Why a load left a file or value as it was.
     enum class Unloaded {
-        Damaged, // Its text is no configuration, and its bytes could not be kept beside it.
+        Damaged, // Its content is no configuration that the load could take in.
         Unread   // It could not be read at all, and may well hold good settings.
     };
 
-    /// Binds the document to a file that it takes the place of, with `writeTimeSeen` as its timestamp, so
-    /// that the program can go on and a save has a file to go to. No save replaces that file before its bytes
-    /// are kept: a save to it, under any name of it, keeps a damaged file first, and fails with CP_E_SAVE
-    /// while that cannot be done, and for good once the file was written since, or for an unread one. A load
-    /// that reads the file whole ends this, and so does the file's removal. `source` is the file that did not
-    /// load, where the document takes the place of another: an old file whose settings a new one would hide.
-    void BindAsStandIn(const std::wstring& path, Unloaded why, std::uint64_t writeTimeSeen,
-                       const std::wstring& source = {});
+    /// SaveToFile, unless the file at `path` is no longer in the state `seen` (absent, where there was none):
+    /// S_FALSE, and nothing is written.
+    HRESULT SaveToFileUnlessChanged(const std::wstring& path, const FileState& seen);
+
+    /// Whether the document stands in for a file or value that a load left as it was (see the class).
+    bool IsStandIn();
+
+    /// Binds the document to the file or value that `other` is bound to, in its place: as `other` stands in
+    /// for it, or else, where `other`'s last load found it there, as a stand-in for what it was then, left
+    /// as it was for the reason `why`. `path`, if given, is the file that saves go to instead, where a file
+    /// of an older name is stood in for under the current one. The content stays this document's own.
+    void TakePlaceOf(CDataMgr& other, Unloaded why, const std::wstring& path = {});
+
+    /// Binds the document to a file, as a stand-in for what it held in the state `seen`, for the reason
+    /// `why`: a plain binding, where there was no file.
+    void BindInPlaceOf(const std::wstring& path, Unloaded why, const FileState& seen);
 
     /// LoadXml for a `cfg` or `configuration` element that is already parsed.
     HRESULT LoadXmlElement(const tinyxml2::XMLElement* root);
@@ -120,13 +135,55 @@ private:
                            const char* itemTag);
     void ThrowIfNamesCannotBeRead() const;
 
+    // What a load saw of its file or value, by which a save tells that it is still the one seen.
+    struct Seen {
+        FileState file;
+        RegistryValueState value;
+    };
+
+    struct StandIn {
+        Unloaded why;
+        bool isValue;
+        std::wstring target; // The file that saves replace, or the key of the value.
+        std::wstring source; // The value's name, or the older file stood in for; empty for the target itself.
+        Seen seen;
+    };
+
+    // All that a document is bound to, so that it changes as a whole.
+    struct Binding {
+        bool registryMode = false;
+        std::wstring location;
+        std::wstring name;
+        std::wstring path;
+        std::uint64_t timestamp = 0;
+        Seen seen;
+        std::optional<StandIn> standIn;
+    };
+
     HRESULT LoadBoundFile(IfUnread ifUnread);
     HRESULT ReadConfigFile(IfUnread ifUnread);
     bool IsFileMissing();
     void BindToFile(const std::wstring& path);
     void BindToRegistry(const std::wstring& subKey, const std::wstring& valueName);
-    /// Throws unless a save may replace the file at `path`. Takes the file's mutex.
-    void KeepWhatIsStoodInFor(const std::wstring& path);
+    /// Takes the binding; no half of one is ever left.
+    void Adopt(Binding&& binding) noexcept;
+    /// Makes the document a stand-in for its bound file or value, in the state `seen`.
+    void StandInForBound(Unloaded why, const Seen& seen);
+    /// Runs what settles a load, and leaves the document bound to nothing where that fails.
+    template <typename Settle>
+    void WhollyOrUnbound(const Settle& settle);
+    /// Ends a stand-in for the file at `path`, whose content a load has just taken in.
+    void EndStandInFor(const std::wstring& path);
+    /// Throws unless a save may replace the file at `path`, once the damaged bytes are kept; false where the
+    /// document stands in for nothing there. The caller holds the file's mutex.
+    bool KeepWhatIsStoodInFor(const std::wstring& path);
+    /// The same for the bound value.
+    bool KeepValueStoodInFor();
+    /// Throw where what the stand-in stands in for was written since the load; false where it is gone. A save
+    /// asks again just before it replaces the file or value.
+    static bool IsFileStillAsFound(const StandIn& standIn, const std::wstring& path);
+    static bool IsValueStillAsFound(const StandIn& standIn);
+    static void RefuseIfUnread(const StandIn& standIn, const wchar_t* kind, const std::wstring& target);
     void WriteRegistryValue();
     std::uint64_t QueryTimestamp() const;
     std::shared_ptr<CNamedMutex> GetFileMutex(const std::wstring& path);
@@ -139,12 +196,6 @@ private:
     std::wstring m_path;     // Empty in registry mode.
     bool m_registryMode = false;
     std::uint64_t m_timestamp = 0;
-
-    struct StandIn {
-        std::wstring path;
-        std::wstring source;
-        Unloaded why;
-        std::uint64_t writeTimeSeen;
-    };
+    Seen m_seen; // At the last load or save.
     std::optional<StandIn> m_standIn;
 };

@@ -11,6 +11,8 @@
 #include "store/DataMgr.h"
 #include "store/FileReplacement.h"
 
+#include <utility>
+
 namespace {
 
 constexpr std::size_t kMaxRegistryLength = 0x20000; // In characters, with the terminator.
@@ -18,12 +20,19 @@ constexpr std::size_t kMaxRegistryLength = 0x20000; // In characters, with the t
 struct FileContent {
     std::uint64_t size = 0;
     std::string text; // Empty when the file is too large.
+
+    /// Whether the text is what the file holds, short of what follows a NUL.
+    bool IsTakenIn() const { return size == 0 || !text.empty(); }
 };
 
-FileContent ReadFileContent(const std::wstring& path)
+// `seen` is what was opened, as soon as it is.
+FileContent ReadFileContent(const std::wstring& path, FileState* seen)
 {
     FileContent content;
     const UniqueHandle file = OpenFileHandle(path, GENERIC_READ, kShareReadWrite, OPEN_EXISTING);
+    if (file) {
+        *seen = FileStateOf(file.Get());
+    }
     ThrowUnless(file && QueryFileSize(file.Get(), &content.size), CP_E_OPEN, L"Could not read config file");
     if (content.size <= kMaxConfigFileSize) {
         ThrowUnless(ReadUpTo(file.Get(), static_cast<DWORD>(content.size), &content.text) &&
@@ -34,8 +43,8 @@ FileContent ReadFileContent(const std::wstring& path)
     return content;
 }
 
-// Empty when the value is missing.
-std::wstring ReadRegistryText(HKEY key, const std::wstring& valueName)
+// Empty when the value is missing. `seen` is what the value was.
+std::wstring ReadRegistryText(HKEY key, const std::wstring& valueName, RegistryValueState* seen)
 {
     RegistryValue value;
     const LSTATUS status =
@@ -43,12 +52,36 @@ std::wstring ReadRegistryText(HKEY key, const std::wstring& valueName)
     if (status == ERROR_FILE_NOT_FOUND) {
         return {};
     }
+    *seen = status == ERROR_SUCCESS ? StateOf(value)
+                                    : QueryRegistryValueState(key, valueName.c_str(), kMaxKeptValueBytes);
     auto text = value.AsText();
-    if (!text) {
+    if (status != ERROR_SUCCESS || !text) {
         ThrowStepError(CP_E_MISSING, L"Reading value");
     }
     CutAtNul(*text);
     return *text;
+}
+
+RegistryValueState QueryValueState(const std::wstring& subKey, const std::wstring& valueName)
+{
+    UniqueKey key;
+    const LSTATUS status = OpenRegistryKey(HKEY_CURRENT_USER, subKey, KEY_QUERY_VALUE, &key);
+    return status == ERROR_SUCCESS ? QueryRegistryValueState(key.Get(), valueName.c_str(), kMaxKeptValueBytes)
+                                   : RegistryValueState{.present = status != ERROR_FILE_NOT_FOUND};
+}
+
+// The folder and the name of a file that a document is bound to.
+void SplitBinding(const std::wstring& path, std::wstring* location, std::wstring* name)
+{
+    if (!SplitPath(path, location, name)) {
+        location->clear();
+        *name = path;
+    }
+}
+
+[[noreturn]] void ThrowNotSaved(const std::wstring& why, const std::wstring& target)
+{
+    ThrowUserError(CP_E_SAVE, L"Config not saved, as the " + why + L": " + target);
 }
 
 void ThrowIfTooLarge(std::size_t size, std::size_t limit, const std::wstring& target)
@@ -85,30 +118,71 @@ HRESULT CDataMgr::LoadFileFromFolder(const std::wstring& folder, const std::wstr
 {
     return CatchAndReport([&] {
         const CQXCritSecLock lock(&m_lock);
-        m_location = folder;
-        m_name = fileName;
+        std::wstring location = folder;
+        std::wstring name = fileName;
         // A doubled backslash stays: it is part of the mutex's name, which other programs form the same way.
-        m_path = folder + L"\\" + fileName;
+        std::wstring path = folder + L"\\" + fileName;
+        m_location = std::move(location);
+        m_name = std::move(name);
+        m_path = std::move(path);
         return LoadBoundFile(IfUnread::Clear);
     });
 }
 
 HRESULT CDataMgr::LoadFromRegistry(const std::wstring& subKey, const std::wstring& valueName)
 {
-    return CatchAndReport([&] {
-        const CQXCritSecLock lock(&m_lock);
-        BindToRegistry(subKey, valueName);
+    const CQXCritSecLock lock(&m_lock);
+    RegistryValueState seen;
+    bool isUnread = false;
+    HRESULT hr = E_UNEXPECTED;
+    // However the load ends, the document does not stay plainly bound to a value that it did not take in.
+    const auto settle = [&] {
+        WhollyOrUnbound([&] {
+            if (SUCCEEDED(hr) && !isUnread) {
+                m_seen.value = seen;
+                if (m_standIn && m_standIn->isValue && EqualsNoCase(m_standIn->target, subKey) &&
+                    EqualsNoCase(m_standIn->source, valueName)) {
+                    m_standIn.reset(); // What the value holds is in the document now.
+                }
+                return;
+            }
+            if (FAILED(hr) && !seen.present) {
+                seen = QueryValueState(subKey, valueName);
+            }
+            if (seen.present) {
+                StandInForBound(isUnread || !IsBadContent(hr) ? Unloaded::Unread : Unloaded::Damaged,
+                                {.file = {}, .value = seen});
+            }
+        });
+    };
+    try {
+        hr = CatchAndReport([&] {
+            BindToRegistry(subKey, valueName);
 
-        // Taken first, so that a write between the two shows as a change instead of going unnoticed.
-        const std::uint64_t timestamp = QueryTimestamp();
-        if (UniqueKey key; OpenRegistryKey(HKEY_CURRENT_USER, subKey, KEY_READ, &key) == ERROR_SUCCESS) {
-            ThrowIfFailed(LoadXmlW(ReadRegistryText(key.Get(), valueName)), L"Loading xml from registry");
-        } else if (const auto log = GetCurrentLog()) {
-            log->Log(L"Failed to open registry key: " + subKey);
-        }
-        m_timestamp = timestamp;
-        ClearModified();
-    });
+            // Taken first, so that a write between the two shows as a change instead of going unnoticed.
+            const std::uint64_t timestamp = QueryTimestamp();
+            UniqueKey key;
+            if (const LSTATUS opened = OpenRegistryKey(HKEY_CURRENT_USER, subKey, KEY_READ, &key);
+                opened == ERROR_SUCCESS) {
+                ThrowIfFailed(LoadXmlW(ReadRegistryText(key.Get(), valueName, &seen)),
+                              L"Loading xml from registry");
+            } else {
+                // A key that is there but may not be read may hold a good value.
+                isUnread = opened != ERROR_FILE_NOT_FOUND;
+                seen.present = isUnread;
+                if (const auto log = GetCurrentLog()) {
+                    log->Log(L"Failed to open registry key: " + subKey);
+                }
+            }
+            m_timestamp = timestamp;
+            ClearModified();
+        });
+    } catch (...) {
+        settle();
+        throw;
+    }
+    settle();
+    return hr;
 }
 
 HRESULT CDataMgr::Reload()
@@ -141,24 +215,32 @@ HRESULT CDataMgr::SaveToFile(const std::wstring& path)
         ThrowIfTooLarge(text.size(), kMaxConfigFileSize, path);
 
         const auto fileLock = LockFileMutex(path);
-        KeepWhatIsStoodInFor(path);
-        ReplaceConfigFile(path, text);
+        const bool standsIn = KeepWhatIsStoodInFor(path);
+        ReplaceConfigFile(path, text, [&] {
+            if (standsIn && m_standIn) {
+                IsFileStillAsFound(*m_standIn, path);
+            }
+        });
+        if (standsIn) {
+            m_standIn.reset(); // What it stood in for is kept.
+        }
         if (m_registryMode) {
             m_path = path; // The next Save still needs the key and the value's name.
         } else {
             BindToFile(path);
         }
         m_timestamp = QueryTimestamp();
+        m_seen.file = QueryFileState(path);
         ClearModified();
     });
 }
 
-HRESULT CDataMgr::SaveToFileUnlessChanged(const std::wstring& path, std::uint64_t writeTimeSeen)
+HRESULT CDataMgr::SaveToFileUnlessChanged(const std::wstring& path, const FileState& seen)
 {
     return CatchAndReport([&] {
         const CQXCritSecLock lock(&m_lock);
         const auto fileLock = LockFileMutex(path);
-        return QueryLastWriteTime(path) == writeTimeSeen ? SaveToFile(path) : S_FALSE;
+        return QueryFileState(path) == seen ? SaveToFile(path) : S_FALSE;
     });
 }
 
@@ -210,31 +292,58 @@ HRESULT CDataMgr::LoadBoundFile(IfUnread ifUnread)
 
 HRESULT CDataMgr::ReadConfigFile(IfUnread ifUnread)
 {
-    const HRESULT hr = CatchAndReport([&] {
-        m_registryMode = false;
-        if (IsFileMissing()) {
-            return;
+    FileState seen;
+    bool isTakenIn = false;
+    HRESULT hr = E_UNEXPECTED;
+    // However the load ends, even where its report fails, the document does not stay plainly bound to a file
+    // that it did not take in.
+    const auto settle = [&] {
+        const bool isBad = IsBadContent(hr);
+        if (isBad || (FAILED(hr) && ifUnread == IfUnread::Clear)) {
+            Clear();
         }
+        WhollyOrUnbound([&] {
+            if (FAILED(hr) && !seen.present) {
+                seen = QueryFileState(m_path); // It did not open.
+            }
+            if (SUCCEEDED(hr) && isTakenIn) {
+                EndStandInFor(m_path);
+            } else if (seen.present && (SUCCEEDED(hr) || isBad || ifUnread == IfUnread::Clear)) {
+                // A reload that cannot read the file just now leaves the document with what it read before,
+                // which a save may write as any other.
+                StandInForBound(FAILED(hr) && !isBad ? Unloaded::Unread : Unloaded::Damaged,
+                                {.file = seen, .value = {}});
+            }
+        });
+    };
+    try {
+        hr = CatchAndReport([&] {
+            m_registryMode = false;
+            if (IsFileMissing()) {
+                m_seen.file = {};
+                return;
+            }
 
-        auto fileLock = LockFileMutex(m_path);
-        const std::uint64_t timestamp = QueryTimestamp();
-        const FileContent content = ReadFileContent(m_path);
-        fileLock.reset();
+            auto fileLock = LockFileMutex(m_path);
+            const std::uint64_t timestamp = QueryTimestamp();
+            const FileContent content = ReadFileContent(m_path, &seen);
+            fileLock.reset();
 
-        if (content.size > kMaxConfigFileSize) {
-            LogUserError(CP_E_INVALID_DATA, L"Invalid config file size - load aborted. File:" + m_path +
-                                                L" Size:" + std::to_wstring(content.size));
-        }
-        ThrowIfFailed(LoadXml(content.text), L"Loading config xml");
-        m_timestamp = timestamp;
-        ClearModified();
-        if (m_standIn && content.size <= kMaxConfigFileSize && IsSameFile(m_standIn->path, m_path)) {
-            m_standIn.reset(); // What the file holds is in the document now.
-        }
-    });
-    if (IsBadContent(hr) || (FAILED(hr) && ifUnread == IfUnread::Clear)) {
-        Clear();
+            if (content.size > kMaxConfigFileSize) {
+                LogUserError(CP_E_INVALID_DATA, L"Invalid config file size - load aborted. File:" + m_path +
+                                                    L" Size:" + std::to_wstring(content.size));
+            }
+            ThrowIfFailed(LoadXml(content.text), L"Loading config xml");
+            m_timestamp = timestamp;
+            ClearModified();
+            m_seen.file = seen;
+            isTakenIn = content.IsTakenIn();
+        });
+    } catch (...) {
+        settle();
+        throw;
     }
+    settle();
     return hr;
 }
 
@@ -252,60 +361,190 @@ bool CDataMgr::IsFileMissing()
 
 void CDataMgr::BindToFile(const std::wstring& path)
 {
-    m_path = path;
-    if (!SplitPath(path, &m_location, &m_name)) {
-        m_location.clear();
-        m_name = path;
-    }
+    std::wstring filePath = path;
+    std::wstring location;
+    std::wstring name;
+    SplitBinding(filePath, &location, &name);
+    m_path = std::move(filePath);
+    m_location = std::move(location);
+    m_name = std::move(name);
 }
 
-void CDataMgr::BindAsStandIn(const std::wstring& path, Unloaded why, std::uint64_t writeTimeSeen,
-                             const std::wstring& source)
+bool CDataMgr::IsStandIn()
 {
     const CQXCritSecLock lock(&m_lock);
-    if (m_registryMode || m_path != path) {
-        BindToFile(path);
-    }
-    m_registryMode = false;
-    // Until the file changes, there is nothing new in it to reload.
-    m_timestamp = writeTimeSeen;
-    m_standIn = StandIn{path, source.empty() ? path : source, why, writeTimeSeen};
+    return m_standIn.has_value();
 }
 
-void CDataMgr::KeepWhatIsStoodInFor(const std::wstring& path)
+void CDataMgr::TakePlaceOf(CDataMgr& other, Unloaded why, const std::wstring& path)
 {
-    if (!m_standIn || !IsSameFile(m_standIn->path, path)) {
-        return;
+    Binding binding;
+    {
+        // One lock at a time, as the two may be taken in either order elsewhere.
+        const CQXCritSecLock lock(&other.m_lock);
+        binding = {other.m_registryMode, other.m_location, other.m_name,   other.m_path,
+                   other.m_timestamp,    other.m_seen,     other.m_standIn};
     }
-    const std::wstring& source = m_standIn->source;
-    const std::uint64_t written = QueryLastWriteTime(source);
-    if (written == 0 && PathIsMissing(source)) {
+    const CQXCritSecLock lock(&m_lock);
+    Adopt(std::move(binding));
+    WhollyOrUnbound([&] {
+        if (!m_standIn && (m_registryMode ? m_seen.value.present : m_seen.file.present)) {
+            StandInForBound(why, m_seen);
+        }
+        if (!path.empty() && path != m_path && m_standIn && !m_standIn->isValue) {
+            // Saves go to the current name, in place of the older file.
+            if (m_standIn->source.empty()) {
+                m_standIn->source = m_standIn->target;
+            }
+            m_standIn->target = path;
+            BindToFile(path);
+            m_timestamp = QueryLastWriteTime(path);
+            m_seen.file = {};
+        }
+    });
+}
+
+void CDataMgr::BindInPlaceOf(const std::wstring& path, Unloaded why, const FileState& seen)
+{
+    const CQXCritSecLock lock(&m_lock);
+    WhollyOrUnbound([&] {
+        m_standIn.reset();
+        m_registryMode = false;
+        BindToFile(path);
+        m_seen = {.file = seen, .value = {}};
+        m_timestamp = seen.writeTime;
+        if (seen.present) {
+            StandInForBound(why, m_seen);
+        }
+    });
+}
+
+void CDataMgr::Adopt(Binding&& binding) noexcept
+{
+    const CQXCritSecLock lock(&m_lock);
+    m_registryMode = binding.registryMode;
+    m_location = std::move(binding.location);
+    m_name = std::move(binding.name);
+    m_path = std::move(binding.path);
+    m_timestamp = binding.timestamp;
+    m_seen = binding.seen;
+    m_standIn = std::move(binding.standIn);
+}
+
+void CDataMgr::StandInForBound(Unloaded why, const Seen& seen)
+{
+    if (m_registryMode) {
+        m_standIn = StandIn{why, true, m_location, m_name, seen};
+    } else {
+        m_standIn = StandIn{why, false, m_path, {}, seen};
+        // Until the file changes, there is nothing new in it to reload.
+        m_timestamp = seen.file.writeTime;
+    }
+}
+
+template <typename Settle>
+void CDataMgr::WhollyOrUnbound(const Settle& settle)
+{
+    try {
+        settle();
+    } catch (...) {
+        // What cannot tell what it stands in for may not replace it: it is bound to nothing.
+        m_registryMode = false;
+        m_path.clear();
+        m_location.clear();
+        m_name.clear();
+        throw;
+    }
+}
+
+void CDataMgr::EndStandInFor(const std::wstring& path)
+{
+    if (m_standIn && !m_standIn->isValue &&
+        (IsSameFile(m_standIn->target, path) ||
+         (!m_standIn->source.empty() && IsSameFile(m_standIn->source, path)))) {
+        m_standIn.reset(); // What the file holds is in the document now.
+    }
+}
+
+bool CDataMgr::KeepWhatIsStoodInFor(const std::wstring& path)
+{
+    if (!m_standIn || m_standIn->isValue || !IsSameFile(m_standIn->target, path)) {
+        return false;
+    }
+    const StandIn& standIn = *m_standIn;
+    if (!IsFileStillAsFound(standIn, path)) {
         m_standIn.reset(); // Nothing is left to lose.
-        return;
+        return false;
     }
-    if (m_standIn->why == Unloaded::Unread) {
-        ThrowUserError(CP_E_SAVE,
-                       L"Config not saved, as the file that it would replace could not be read: " + source);
+    // An older file stays where it is, and so keeps its bytes itself.
+    const bool isOlderFile = !standIn.source.empty();
+    RefuseIfUnread(standIn, L"file", isOlderFile ? standIn.source : path);
+    if (!isOlderFile && !KeepDamagedFile(path, standIn.seen.file)) {
+        IsFileStillAsFound(standIn, path);
+        ThrowNotSaved(L"damaged file that it would replace could not be kept", path);
     }
-    // What another program wrote there since, its settings above all, was never read.
-    if (written != m_standIn->writeTimeSeen) {
-        ThrowUserError(CP_E_SAVE, L"Config not saved, as the file that it would replace was written after it "
-                                  L"was found damaged: " +
-                                      path);
+    return true;
+}
+
+bool CDataMgr::IsFileStillAsFound(const StandIn& standIn, const std::wstring& path)
+{
+    // An older file's settings move to the current name only where no file has it that was never read.
+    const bool isOlderFile = !standIn.source.empty();
+    if (isOlderFile && QueryFileState(path).present) {
+        ThrowNotSaved(L"file that it would replace was never read", path);
     }
-    if (!KeepDamagedFile(path, m_standIn->writeTimeSeen)) {
-        ThrowUserError(CP_E_SAVE,
-                       L"Config not saved, as the damaged file that it would replace could not be kept: " +
-                           path);
+    const std::wstring& source = isOlderFile ? standIn.source : path;
+    const FileState now = QueryFileState(source);
+    if (now.present && now != standIn.seen.file) {
+        ThrowNotSaved(L"file that it would replace was written after it was found damaged", source);
     }
-    m_standIn.reset();
+    return now.present;
+}
+
+bool CDataMgr::KeepValueStoodInFor()
+{
+    if (!m_standIn || !m_standIn->isValue || !EqualsNoCase(m_standIn->target, m_location) ||
+        !EqualsNoCase(m_standIn->source, m_name)) {
+        return false;
+    }
+    const StandIn& standIn = *m_standIn;
+    if (!IsValueStillAsFound(standIn)) {
+        m_standIn.reset(); // Nothing is left to lose.
+        return false;
+    }
+    RefuseIfUnread(standIn, L"value", CombinePath(m_location, m_name));
+    if (!KeepDamagedRegistryValue(m_location, m_name, standIn.seen.value)) {
+        IsValueStillAsFound(standIn);
+        ThrowNotSaved(L"damaged value that it would replace could not be kept",
+                      CombinePath(m_location, m_name));
+    }
+    return true;
+}
+
+bool CDataMgr::IsValueStillAsFound(const StandIn& standIn)
+{
+    const RegistryValueState now = QueryValueState(standIn.target, standIn.source);
+    if (now.present && now != standIn.seen.value) {
+        ThrowNotSaved(L"value that it would replace was written after it was found damaged",
+                      CombinePath(standIn.target, standIn.source));
+    }
+    return now.present;
+}
+
+void CDataMgr::RefuseIfUnread(const StandIn& standIn, const wchar_t* kind, const std::wstring& target)
+{
+    if (standIn.why == Unloaded::Unread) {
+        ThrowNotSaved(kind + std::wstring(L" that it would replace could not be read"), target);
+    }
 }
 
 void CDataMgr::BindToRegistry(const std::wstring& subKey, const std::wstring& valueName)
 {
+    std::wstring location = subKey;
+    std::wstring name = valueName;
     m_registryMode = true;
-    m_location = subKey;
-    m_name = valueName;
+    m_location = std::move(location);
+    m_name = std::move(name);
     m_path.clear();
 }
 
@@ -317,11 +556,18 @@ void CDataMgr::WriteRegistryValue()
     AppendWide(text, GetXml());
     ThrowIfTooLarge(text.size() + 1, kMaxRegistryLength, CombinePath(m_location, m_name));
 
+    const bool standsIn = KeepValueStoodInFor();
     UniqueKey key;
     ThrowUnless(CreateRegistryKey(HKEY_CURRENT_USER, m_location, KEY_WRITE, &key) == ERROR_SUCCESS, CP_E_SAVE,
                 L"Opening registry key for writing");
+    if (standsIn && m_standIn) {
+        IsValueStillAsFound(*m_standIn);
+    }
     ThrowUnless(WriteRegistryString(key.Get(), m_name.c_str(), text) == ERROR_SUCCESS, CP_E_MISSING,
                 L"Writing value to registry");
+    if (standsIn) {
+        m_standIn.reset(); // What it stood in for is kept.
+    }
 }
 
 std::uint64_t CDataMgr::QueryTimestamp() const

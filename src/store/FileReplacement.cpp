@@ -448,13 +448,14 @@ std::wstring WithFreshDigits(const std::wstring& name)
 
 } // namespace
 
-void ReplaceConfigFile(const std::wstring& path, std::string_view text)
+void ReplaceConfigFile(const std::wstring& path, std::string_view text, FunctionRef<void()> checkFirst)
 {
     const Original original = InspectOriginal(path);
     {
         SideFile side(original.path, original.looks);
         if (side) {
             CheckWrite(WriteAll(side.Get(), text) && Flush(side.Get()), path);
+            checkFirst();
             if (side.TakeName(original.path, /*replace=*/true)) {
                 return;
             }
@@ -462,6 +463,7 @@ void ReplaceConfigFile(const std::wstring& path, std::string_view text)
         // The folder takes no new file, or the name cannot be had.
         CheckWrite(!IsDiskFull(GetLastError()), path);
     }
+    checkFirst();
     WriteInPlace(path, text);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "runtime/FunctionRef.h"
+
 #include <string>
 #include <string_view>
 
@@ -10,8 +12,9 @@
 /// one. Only where that cannot be done is the file written in place, which is still safe against a full disk.
 /// What stands beside the file is never deleted or followed, but for what a killed save of the same file
 /// left behind, of which each save clears a few: the time that a save spends on them is bounded, however many
-/// stand there.
-void ReplaceConfigFile(const std::wstring& path, std::string_view text);
+/// stand there. `checkFirst` runs once the new text is ready, just before the file is replaced, and may throw
+/// to leave the file as it is.
+void ReplaceConfigFile(const std::wstring& path, std::string_view text, FunctionRef<void()> checkFirst);
 
 /// Copies a file, byte for byte, under the name `copy`, the way that a file is given a new text: whatever
 /// that name stood for, a link or a hard link included, is replaced by the new file, never written through,

@@ -117,7 +117,7 @@ TEST(MainConfiguration, ABadTextGivesAnEmptyDocumentAndTheUnknownError)
     EXPECT_EQ(config->DumpToString(), L"");
 }
 
-TEST(MainConfiguration, AWrongMarkerGivesDefaultsAndLeavesTheFile)
+TEST(MainConfiguration, AWrongMarkerGivesDefaultsThatKeepTheFileBeforeTheyReplaceIt)
 {
     const CapturedLog log;
     const std::string text = ConfigText("DataGuard", R"(<num n="1"/>)");
@@ -126,8 +126,12 @@ TEST(MainConfiguration, AWrongMarkerGivesDefaultsAndLeavesTheFile)
     const Config config = FromSandbox();
     EXPECT_EQ(log.Count(L"Configuration corrupt, resetting to defaults. . 0x80040602"), 1);
     EXPECT_EQ(TabSize(config), 4);
-    config->Save();
     EXPECT_EQ(ReadBytes(path), text);
+    EXPECT_EQ(config->GetPath(), path);
+    config->SetInt(L"Options", L"TabSize", 6);
+    EXPECT_EQ(config->Save(), S_OK);
+    EXPECT_EQ(ReadBytes(path + L".bad"), text);
+    EXPECT_EQ(TabSize(FromSandbox()), 6);
 }
 
 TEST(MainConfiguration, AnOldFileThatCannotBeReadYetIsMigratedLater)

@@ -65,6 +65,26 @@ std::optional<std::wstring> GetRegistryText(HKEY root, const std::wstring& path,
     return text.substr(0, text.find(L'\0'));
 }
 
+std::optional<RawRegistryValue> GetRegistryValue(HKEY root, const std::wstring& path, const wchar_t* name)
+{
+    HKEY opened = nullptr;
+    if (RegOpenKeyExW(root, path.c_str(), 0, KEY_QUERY_VALUE, &opened) != ERROR_SUCCESS) {
+        return std::nullopt;
+    }
+    const UniqueKey key(opened);
+    RawRegistryValue value;
+    DWORD size = 0;
+    if (RegQueryValueExW(key.Get(), name, nullptr, &value.type, nullptr, &size) != ERROR_SUCCESS) {
+        return std::nullopt;
+    }
+    value.bytes.resize(size);
+    Require(RegQueryValueExW(key.Get(), name, nullptr, nullptr, reinterpret_cast<BYTE*>(value.bytes.data()),
+                             &size) == ERROR_SUCCESS,
+            "reading a registry value");
+    value.bytes.resize(size);
+    return value;
+}
+
 ReadOnlyKey::ReadOnlyKey(HKEY root, const std::wstring& path) : m_key(CreateKey(root, path))
 {
     Require(SetSecurity(m_key.Get(), DACL_SECURITY_INFORMATION, L"D:P(A;;KR;;;WD)"),

@@ -23,6 +23,16 @@ void SetRegistryDword(HKEY root, const std::wstring& path, const wchar_t* name, 
 /// Nothing unless the value is a REG_SZ.
 std::optional<std::wstring> GetRegistryText(HKEY root, const std::wstring& path, const wchar_t* name);
 
+struct RawRegistryValue {
+    DWORD type = REG_NONE;
+    std::string bytes;
+
+    bool operator==(const RawRegistryValue&) const = default;
+};
+
+/// Nothing when the key or the value is missing.
+std::optional<RawRegistryValue> GetRegistryValue(HKEY root, const std::wstring& path, const wchar_t* name);
+
 /// Gives a key an access list that allows everyone to read it and nobody to change or delete it, for a scope.
 class ReadOnlyKey {
 public:

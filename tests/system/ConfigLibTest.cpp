@@ -1202,8 +1202,8 @@ TEST_F(BuiltConfigLib, ADamagedFileIsKeptBesideWhatReplacesIt)
         for (const std::string& damage : damages) {
             WriteBytes(path, damage);
             const Config config = loaded();
+            EXPECT_EQ(config->Save(), S_OK) << name;
             EXPECT_EQ(ReadBytes(copy), damage) << name;
-            config->Save();
             EXPECT_EQ(ReadBytes(path), config->GetXml()) << name;
         }
 
@@ -1257,6 +1257,7 @@ TEST_F(BuiltConfigLib, ADamagedContentIsKeptOnceHoweverOftenItIsFound)
                     WriteBytes(path, damage);
                     Config config;
                     EXPECT_EQ(load(&config), S_OK) << where;
+                    EXPECT_EQ(config->Save(), S_OK) << where;
                 }
             }
 
@@ -1397,7 +1398,7 @@ TEST_F(BuiltConfigLib, ADamagedFileWhoseBytesCannotBeKeptStaysAsItIs)
     EXPECT_THAT(ListFolder(InProfile(L"config")), testing::Contains(name));
     EXPECT_EQ(ListFolder(InProfile(L"config")).size(), 2U);
     const std::string log = AppLog();
-    EXPECT_EQ(Count(log, "could not be kept as: "), 5);
+    EXPECT_EQ(Count(log, "could not be kept as: "), 4);
     EXPECT_EQ(Count(log, "Config not saved, as the damaged file that it would replace could not be kept: "),
               4);
 
@@ -1587,6 +1588,324 @@ TEST_F(BuiltConfigLib, ADamagedFolderListInTheRegistryIsKeptBesideIt)
     EXPECT_THAT(
         AppLog(),
         HasSubstr(R"(The damaged configuration was kept as: Software\Veltrane\Tobrisk\Core\Folders.bad)"));
+}
+
+// A well-formed document of TabSize 8 that is too large to be read.
+std::string TooLargeToRead()
+{
+    std::string text = R"(<cfg ver="2"><section name="Options"><TabSize n="8"/><Pad t="3">)";
+    text.append(10'600'000 - text.size() - 30, 'x');
+    return text + "</Pad></section></cfg>";
+}
+
+// Every content that a load gives S_OK for without taking it in: the first save keeps it as a damaged copy,
+// whichever file it is, and the user's next load has what was saved.
+TEST_F(BuiltConfigLib, AFileThatTheLoadDidNotTakeInIsKeptBeforeTheFirstSaveReplacesIt)
+{
+    const std::string contents[] = {TooLargeToRead(), std::string(1, '\0') + kTabSize8};
+    LoadBuiltDll();
+    for (const auto& [load, name] : MainAndHistory()) {
+        for (const std::string& content : contents) {
+            const auto where = testing::Message() << testing::PrintToString(name) << ", " << content.size();
+            const std::wstring path = WriteBytes(InProfile(L"config\\") + name, content);
+            Config config;
+            EXPECT_EQ(load(&config), S_OK) << where;
+            EXPECT_NE(TabSize(config), 8) << where;
+            EXPECT_EQ(ReadBytes(path), content) << where;
+            EXPECT_FALSE(Exists(path + L".bad")) << where;
+
+            config->SetInt(L"Options", L"TabSize", 6);
+            EXPECT_EQ(config->Save(), S_OK) << where;
+            EXPECT_EQ(ReadBytes(path + L".bad"), content) << where;
+            Config reloaded;
+            EXPECT_EQ(load(&reloaded), S_OK) << where;
+            EXPECT_EQ(TabSize(reloaded), 6) << where;
+            DeleteFileW((path + L".bad").c_str());
+        }
+    }
+    EXPECT_EQ(Count(AppLog(), "Invalid config file size - load aborted. File:"), 2);
+}
+
+// An old file that the load did not take in stays what the main configuration stands in for: nothing hides
+// it until the user saves, and no save replaces a current file that was never read.
+TEST_F(BuiltConfigLib, AnOldFileThatTheLoadDidNotTakeInIsNotHiddenByTheDefaults)
+{
+    const std::wstring oldFile = InProfile(L"config\\config.xml");
+    const std::string contents[] = {TooLargeToRead(), std::string(1, '\0') + kTabSize8};
+    LoadBuiltDll();
+    for (const std::string& content : contents) {
+        DeleteFileW(MainFile().c_str());
+        WriteBytes(oldFile, content);
+        Config config = LoadMain();
+        EXPECT_EQ(config->GetPath(), MainFile());
+        EXPECT_FALSE(Exists(MainFile())) << content.size();
+        config->SetInt(L"Options", L"TabSize", 6);
+        EXPECT_EQ(config->Save(), S_OK) << content.size();
+        EXPECT_EQ(TabSize(LoadMain()), 6) << content.size();
+        EXPECT_EQ(ReadBytes(oldFile), content) << content.size();
+        DeleteFileW(MainFile().c_str());
+
+        // Another program writes the current file meanwhile.
+        config = LoadMain();
+        WriteBytes(MainFile(), kTabSize8);
+        EXPECT_EQ(config->Save(), CP_E_SAVE) << content.size();
+        EXPECT_EQ(ReadBytes(MainFile()), kTabSize8) << content.size();
+        DeleteFileW(MainFile().c_str());
+    }
+
+    // So too where the old file could not be read, and is gone by the time of the save.
+    auto holder = HoldFile(WriteBytes(oldFile, kTabSize8));
+    const Config config = LoadMain();
+    holder.Reset();
+    Require(DeleteFileW(oldFile.c_str()), "deleting a file");
+    WriteBytes(MainFile(), kTabSize8);
+    config->SetInt(L"Options", L"TabSize", 6);
+    EXPECT_EQ(config->Save(), CP_E_SAVE);
+    EXPECT_EQ(ReadBytes(MainFile()), kTabSize8);
+    EXPECT_THAT(AppLog(), HasSubstr("Config not saved, as the file that it would replace was never read: "));
+}
+
+// A reload or a load that meets a damaged file empties the document, and its next save keeps the damaged
+// bytes first.
+TEST_F(BuiltConfigLib, AReloadOrALoadThatMeetsDamageKeepsTheDamagedBytesBeforeTheNextSave)
+{
+    LoadBuiltDll();
+    for (const auto& [load, name] : MainAndHistory()) {
+        const std::wstring path = WriteBytes(InProfile(L"config\\") + name, kTabSize8);
+        Config config;
+        EXPECT_EQ(load(&config), S_OK) << name;
+        EXPECT_EQ(config->Save(), S_OK) << name;
+        Backdate(path);
+        EXPECT_EQ(config->Reload(), S_OK) << name;
+
+        WriteBytes(path, "<garbage");
+        EXPECT_TRUE(config->HasChangedOnDisk()) << name;
+        EXPECT_EQ(config->Reload(), CP_E_INVALID_DATA) << name;
+        config->SetInt(L"Options", L"Other", 1);
+        EXPECT_EQ(config->Save(), S_OK) << name;
+        EXPECT_EQ(ReadBytes(path + L".bad"), "<garbage") << name;
+
+        WriteBytes(path, "<html>");
+        Config blank;
+        EXPECT_EQ(EXPORTED(CreateBlankConfigDataMgr)(&blank), S_OK);
+        EXPECT_EQ(blank->LoadFile(path), CP_E_INVALID_DATA) << name;
+        blank->SetInt(L"Options", L"Other", 2);
+        EXPECT_EQ(blank->Save(), S_OK) << name;
+        EXPECT_EQ(ReadBytes(path + L".bad"), "<html>") << name;
+        EXPECT_EQ(ReadBytes(path), blank->GetXml()) << name;
+    }
+}
+
+// A document of a registry value keeps a value that it could not take in as "<name>.bad" in its key, with
+// its type, before a save replaces it; so too after a reload that found the value damaged since.
+TEST_F(BuiltConfigLib, ARegistryValueThatDidNotLoadIsKeptBeforeASaveReplacesIt)
+{
+    const std::wstring key = L"Software\\Veltrane\\Tobrisk\\Documents";
+    std::string tooLong;
+    for (const char c :
+         R"(<cfg ver="2"><section name="s"><t t="3">)" + std::string(300'000, 'x') + "</t></section></cfg>") {
+        tooLong.append({c, '\0'});
+    }
+    const RawRegistryValue damages[] = {{REG_SZ, std::string("<\0b\0r\0o\0k\0e\0n\0\0\0", 16)},
+                                        {REG_SZ, tooLong + std::string(2, '\0')},
+                                        {REG_BINARY, std::string("<\0c\0f\0g\0/\0>\0\0\0", 14)}};
+    LoadBuiltDll();
+    const auto blank = [] {
+        Config document;
+        EXPECT_EQ(EXPORTED(CreateBlankConfigDataMgr)(&document), S_OK);
+        return document;
+    };
+    for (const auto& damage : damages) {
+        const auto where = testing::Message() << damage.type << ", " << damage.bytes.size() << " bytes";
+        SetRegistryBytes(HKEY_CURRENT_USER, key, L"Value", damage.type, damage.bytes);
+        const Config config = blank();
+        EXPECT_NE(config->LoadFromRegistry(key, L"Value"), S_OK) << where;
+        config->SetInt(L"s", L"n", 1);
+        EXPECT_EQ(config->Save(), S_OK) << where;
+        EXPECT_EQ(GetRegistryValue(HKEY_CURRENT_USER, key, L"Value.bad"), damage) << where;
+        EXPECT_EQ(GetRegistryText(HKEY_CURRENT_USER, key, L"Value"), config->GetXmlW()) << where;
+    }
+
+    const Config config = blank();
+    EXPECT_EQ(config->LoadFromRegistry(key, L"Value"), S_OK);
+    SetRegistryText(HKEY_CURRENT_USER, key, L"Value", L"<html>");
+    EXPECT_EQ(config->Reload(), CP_E_INVALID_DATA);
+    EXPECT_EQ(config->GetInt(L"s", L"n", 0), 1);
+    config->SetInt(L"s", L"n", 2);
+    EXPECT_EQ(config->Save(), S_OK);
+    EXPECT_EQ(GetRegistryText(HKEY_CURRENT_USER, key, L"Value.bad"), L"<html>");
+    EXPECT_EQ(GetRegistryText(HKEY_CURRENT_USER, key, L"Value"), config->GetXmlW());
+}
+
+const ChildRole kTabSizeReader(L"tab-size", [](const std::wstring& expected) {
+    LoadBuiltDll();
+    EXPECT_EQ(TabSize(LoadMain()), std::stoi(expected));
+});
+
+// The defaults that a load hands out in place of a main configuration are bound to its file however the
+// load went, and no save of theirs says S_OK for what it did not store.
+TEST_F(BuiltConfigLib, TheDefaultsInPlaceOfTheMainFileAreBoundToItAndTellWhetherTheySaved)
+{
+    LoadBuiltDll();
+    // A wrong marker: the file stays until the first save keeps it, and the next process has that save.
+    const std::string wrongMarker =
+        R"(<cfg ver="2"><section name="DataGuard"><num n="7"/></section><section name="Options"><TabSize n="8"/></section></cfg>)";
+    WriteBytes(MainFile(), wrongMarker);
+    Config config = LoadMain();
+    EXPECT_EQ(config->GetPath(), MainFile());
+    EXPECT_EQ(ReadBytes(MainFile()), wrongMarker);
+    config->SetInt(L"Options", L"TabSize", 6);
+    EXPECT_EQ(config->Save(), S_OK);
+    EXPECT_EQ(ReadBytes(MainFile() + L".bad"), wrongMarker);
+    EXPECT_EQ(kTabSizeReader.Start(L"6").Wait(), 0U);
+    EXPECT_THAT(AppLog(), HasSubstr("Configuration corrupt, resetting to defaults."));
+
+    // A damaged file that may not be replaced: each save fails until it may.
+    WriteBytes(MainFile(), "<html/>");
+    Require(SetFileAttributesW(MainFile().c_str(), FILE_ATTRIBUTE_READONLY), "making a file read-only");
+    config = LoadMain();
+    EXPECT_EQ(config->GetPath(), MainFile());
+    config->SetInt(L"Options", L"TabSize", 5);
+    EXPECT_EQ(config->Save(), CP_E_SAVE);
+    EXPECT_EQ(ReadBytes(MainFile()), "<html/>");
+    Require(SetFileAttributesW(MainFile().c_str(), FILE_ATTRIBUTE_NORMAL), "making a file writable");
+    EXPECT_EQ(config->Save(), S_OK);
+    EXPECT_EQ(ReadBytes(MainFile() + L".bad"), "<html/>");
+    EXPECT_EQ(TabSize(LoadMain()), 5);
+
+    // A folder that is not there yet.
+    const std::wstring folder = InSandbox(L"later");
+    EXPECT_EQ(EXPORTED(LoadMainConfigurationPath)(folder, &config), S_OK);
+    EXPECT_EQ(config->GetPath(), folder + L"\\config_v9.xml");
+    EXPECT_EQ(config->Save(), CP_E_SAVE);
+    MakeFolder(folder);
+    EXPECT_EQ(config->Save(), S_OK);
+    EXPECT_TRUE(Exists(folder + L"\\config_v9.xml"));
+}
+
+// A log of the calling thread that, each time a load is said to have failed, writes other damaged bytes into
+// the file, as a program that keeps rewriting it would.
+class RewritingEachFailedLoad final : public IQXLog {
+public:
+    explicit RewritingEachFailedLoad(std::wstring path) : m_path(std::move(path)) {}
+
+    HRESULT LogBuffer(const char* /*data*/, int /*length*/) override { return S_OK; }
+    HRESULT Log(const std::wstring& text) override { return Take(text); }
+    HRESULT LogError(const CCP_Exception* /*error*/, const std::wstring& text) override { return Take(text); }
+    void Clear() override {}
+
+    int Rewrites() const { return m_rewrites; }
+
+private:
+    HRESULT Take(const std::wstring& text)
+    {
+        if (text.find(L"Failed to load: ") != std::wstring::npos) {
+            WriteBytes(m_path, std::string(static_cast<std::size_t>(2 + m_rewrites++), '<'));
+        }
+        return S_OK;
+    }
+
+    std::wstring m_path;
+    int m_rewrites = 0;
+};
+
+// Where every attempt of the load is overtaken, the defaults stand in for what the file holds now, unread.
+TEST_F(BuiltConfigLib, DefaultsOvertakenAtEveryAttemptStandInForTheFileUnread)
+{
+    LoadBuiltDll();
+    WriteBytes(MainFile(), "<");
+    const auto logs = LogMgr();
+    const auto log = std::make_shared<RewritingEachFailedLoad>(MainFile());
+    logs->PushTempLog(log);
+    const Config config = LoadMain();
+    logs->PopTempLog(false);
+    EXPECT_EQ(log->Rewrites(), 3);
+    EXPECT_EQ(config->GetPath(), MainFile());
+    config->SetInt(L"Options", L"TabSize", 6);
+    EXPECT_EQ(config->Save(), CP_E_SAVE);
+    EXPECT_EQ(ReadBytes(MainFile()), "<<<<");
+    EXPECT_FALSE(Exists(MainFile() + L".bad"));
+}
+
+// What replaces a damaged file is no longer the file found damaged, even where it has the old write time, as
+// a copy with its times kept does.
+TEST_F(BuiltConfigLib, AStandInTellsAFileWrittenWithTheOldWriteTimeFromTheOneFoundDamaged)
+{
+    LoadBuiltDll();
+    const std::wstring path = InProfile(L"config\\history.xml");
+    const std::wstring good = InSandbox(L"good.xml");
+    const std::pair<const char*, std::string> replacements[] = {{"a copy of another size", kTabSize8},
+                                                                {"a new file of the same size", "<cfg/>"}};
+    for (const auto& [kind, replacement] : replacements) {
+        WriteBytes(path, "<html>");
+        Config config;
+        EXPECT_EQ(EXPORTED(LoadHistoryConfiguration)(&config), S_OK) << kind;
+
+        WIN32_FILE_ATTRIBUTE_DATA found{};
+        Require(GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &found), "reading a file's times");
+        WriteBytes(good, replacement);
+        {
+            const UniqueHandle file(
+                NullIfInvalid(CreateFileW(good.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING,
+                                          FILE_ATTRIBUTE_NORMAL, nullptr)));
+            Require(file && SetFileTime(file.Get(), nullptr, nullptr, &found.ftLastWriteTime),
+                    "dating a file");
+        }
+        if (replacement.size() == 6) {
+            Require(MoveFileExW(good.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING), "replacing a file");
+        } else {
+            Require(CopyFileW(good.c_str(), path.c_str(), FALSE), "copying a file");
+        }
+        config->SetInt(L"Options", L"TabSize", 6);
+        EXPECT_EQ(config->Save(), CP_E_SAVE) << kind;
+        EXPECT_EQ(ReadBytes(path), replacement) << kind;
+        EXPECT_FALSE(Exists(path + L".bad")) << kind;
+    }
+}
+
+// The copy of a value that the master configuration cannot keep leaves the value as it is, and says why.
+TEST_F(BuiltConfigLib, AFolderListTooLargeToKeepIsNotReplaced)
+{
+    const std::wstring key = L"Software\\Veltrane\\Tobrisk\\Core";
+    std::wstring text =
+        LR"(<cfg ver="2"><section name="FOLDERS"><ConfigFile t="3">d:\config\</ConfigFile><Pad t="3">)";
+    text.append(34'600'000, L'x');
+    text += L"</Pad></section></cfg>";
+    LoadBuiltDll();
+    // Once the log is set up, it tells why.
+    EXPECT_EQ(DefaultLog()->Log(L"alive"), S_OK);
+    SetRegistryText(HKEY_CURRENT_USER, key, L"Folders", text);
+    const auto before = GetRegistryValue(HKEY_CURRENT_USER, key, L"Folders");
+    ASSERT_TRUE(before && before->bytes.size() > std::size_t{64} * 1024 * 1024);
+    EXPECT_EQ(LoadMain()->GetPath(), MainFile());
+    EXPECT_EQ(GetRegistryValue(HKEY_CURRENT_USER, key, L"Folders"), before);
+    EXPECT_EQ(GetRegistryValue(HKEY_CURRENT_USER, key, L"Folders.bad"), std::nullopt);
+    EXPECT_THAT(AppLog(), HasSubstr(R"(could not be kept as: Software\Veltrane\Tobrisk\Core\Folders.bad)"));
+}
+
+// A text that does not load changes nothing, so that the next save loses no setting.
+TEST(BuiltDocuments, AReplaceThatFailsChangesNothing)
+{
+    const std::wstring path = WriteBytes(InSandbox(L"settings.xml"), kTabSize8);
+    LoadBuiltDll();
+    Config config;
+    EXPECT_EQ(EXPORTED(CreateBlankConfigDataMgr)(&config), S_OK);
+    EXPECT_EQ(config->LoadFile(path), S_OK);
+    config->SetInt(L"Options", L"Other", 1);
+    EXPECT_EQ(config->ReplaceXmlW(L"<broken"), CP_E_INVALID_DATA);
+    EXPECT_TRUE(config->IsModified());
+    config->SetInt(L"Options", L"More", 2);
+    EXPECT_EQ(config->Save(), S_OK);
+    EXPECT_EQ(TabSize(config), 8);
+    EXPECT_THAT(ReadBytes(path), HasSubstr(R"(<TabSize n="8"/>)"));
+
+    std::shared_ptr<INTERNAL_IFC::IConfigMultipleDataMgr> multiple;
+    EXPECT_EQ(EXPORTED(CreateMultiConfigDataMgr)(&multiple), S_OK);
+    multiple->AddConfig({L"Options"}, config);
+    const auto asDocument = std::dynamic_pointer_cast<INTERNAL_IFC::IConfigDataMgr>(multiple);
+    EXPECT_EQ(asDocument->ReplaceXmlW(L"<broken"), CP_E_INVALID_DATA);
+    EXPECT_EQ(TabSize(config), 8);
+    EXPECT_EQ(asDocument->GetInt(L"Options", L"More", 0), 2);
 }
 
 } // namespace
