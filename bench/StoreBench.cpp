@@ -3,6 +3,7 @@
 #include "runtime/Xml.h"
 #include "store/DataMgr.h"
 #include "support/Allocations.h"
+#include "support/BuiltDll.h"
 #include "support/Sandbox.h"
 
 #include <boost/property_tree/xml_parser.hpp>
@@ -135,9 +136,48 @@ enum class Order {
     AcrossSections,
 };
 
-// Calls `lookUp` with the names of one number after the other, all through the document.
-template <Order Order = Order::BySection, typename LookUp>
-void TimeLookUps(benchmark::State& state, const LookUp& lookUp)
+// Calls `lookUp` with one pair of names after the other, over and over.
+template <typename LookUp>
+void TimeLookUps(benchmark::State& state, const ConfigItemList& names, const LookUp& lookUp)
+{
+    std::size_t next = 0;
+    for ([[maybe_unused]] const auto iteration : state) {
+        benchmark::DoNotOptimize(lookUp(names[next].first, names[next].second));
+        next = next + 1 < names.size() ? next + 1 : 0;
+    }
+}
+
+// Looks `names` up in turn in two hash maps under a lock, which hold the items that `held` names.
+void TimeTwoHashLookUps(benchmark::State& state, const ConfigItemList& held, const ConfigItemList& names)
+{
+    std::unordered_map<std::wstring, std::unordered_map<std::wstring, int>> sections;
+    for (std::size_t i = 0; i < held.size(); ++i) {
+        sections[held[i].first][held[i].second] = static_cast<int>(i);
+    }
+    CRITICAL_SECTION lock;
+    InitializeCriticalSection(&lock);
+    TimeLookUps(state, names, [&](const auto& section, const auto& item) {
+        EnterCriticalSection(&lock);
+        const int value = sections.find(section)->second.find(item)->second;
+        LeaveCriticalSection(&lock);
+        return value;
+    });
+    DeleteCriticalSection(&lock);
+}
+
+// The names of every item of the document that MakeDocument fills.
+ConfigItemList NamesOfItems()
+{
+    ConfigItemList names;
+    for (int i = 0; i < kItems; ++i) {
+        names.emplace_back(SectionName(i), ItemName(i));
+    }
+    return names;
+}
+
+// The names of the numbers of that document, section by section or across them.
+template <Order Order>
+ConfigItemList NamesOfNumbers()
 {
     constexpr int kSections = kItems / kItemsPerSection;
     ConfigItemList names;
@@ -148,37 +188,78 @@ void TimeLookUps(benchmark::State& state, const LookUp& lookUp)
             Order == Order::BySection ? i : number % kSections * kItemsPerSection + number / kSections * 2;
         names.emplace_back(SectionName(item), ItemName(item));
     }
-    std::size_t next = 0;
-    for ([[maybe_unused]] const auto iteration : state) {
-        benchmark::DoNotOptimize(lookUp(names[next].first, names[next].second));
-        next = next + 1 < names.size() ? next + 1 : 0;
-    }
+    return names;
 }
 
 template <Order Order>
 void GetInt(benchmark::State& state)
 {
     const auto document = MakeDocument(kItems);
-    TimeLookUps<Order>(
-        state, [&](const auto& section, const auto& item) { return document->GetInt(section, item, 0); });
+    TimeLookUps(state, NamesOfNumbers<Order>(),
+                [&](const auto& section, const auto& item) { return document->GetInt(section, item, 0); });
 }
 
 template <Order Order>
 void TwoHashLookUps(benchmark::State& state)
 {
-    std::unordered_map<std::wstring, std::unordered_map<std::wstring, int>> sections;
-    for (int i = 0; i < kItems; ++i) {
-        sections[SectionName(i)][ItemName(i)] = i;
+    TimeTwoHashLookUps(state, NamesOfItems(), NamesOfNumbers<Order>());
+}
+
+// Sections of one size, read through the DLL as a program of the suite reads them: the names of their items
+// share all but their last characters, as a program's often do, and each is looked up in turn, section by
+// section.
+constexpr int kItemsInSizedSections = 576;
+
+ConfigItemList NamesInSectionsOf(int itemsPerSection)
+{
+    ConfigItemList names;
+    for (int i = 0; i < kItemsInSizedSections; ++i) {
+        names.emplace_back(L"Section" + std::to_wstring(i / itemsPerSection),
+                           L"SettingName" + std::to_wstring(i % itemsPerSection));
     }
-    CRITICAL_SECTION lock;
-    InitializeCriticalSection(&lock);
-    TimeLookUps<Order>(state, [&](const auto& section, const auto& item) {
-        EnterCriticalSection(&lock);
-        const int value = sections.find(section)->second.find(item)->second;
-        LeaveCriticalSection(&lock);
-        return value;
-    });
-    DeleteCriticalSection(&lock);
+    return names;
+}
+
+std::shared_ptr<INTERNAL_IFC::IConfigDataMgr> BlankDocumentOfTheDll()
+{
+    static const HMODULE library = [] {
+        const HMODULE loaded =
+            LoadLibraryW(CopyFileTo(BuiltFile(L"fennick.dll"), InSandbox(L"store\\fennick.dll")).c_str());
+        Require(loaded != nullptr, "loading the DLL");
+        return loaded;
+    }();
+    std::shared_ptr<INTERNAL_IFC::IConfigDataMgr> document;
+    const auto create = reinterpret_cast<decltype(&CONFIGLIB::CreateBlankConfigDataMgr)>(
+        FindExport("CreateBlankConfigDataMgr", library));
+    Require(create(&document) == S_OK, "making a document");
+    return document;
+}
+
+template <int ItemsPerSection>
+void GetFromSectionsOf(benchmark::State& state)
+{
+    const auto document = BlankDocumentOfTheDll();
+    const ConfigItemList names = NamesInSectionsOf(ItemsPerSection);
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        document->SetInt(names[i].first, names[i].second, static_cast<int>(i));
+    }
+    TimeLookUps(state, names,
+                [&](const auto& section, const auto& item) { return document->GetInt(section, item, -1); });
+}
+
+template <int ItemsPerSection>
+void TwoHashLookUpsInSectionsOf(benchmark::State& state)
+{
+    const ConfigItemList names = NamesInSectionsOf(ItemsPerSection);
+    TimeTwoHashLookUps(state, names, names);
+}
+
+// Get in sections of `ItemsPerSection` items, against the same look-ups in two hash maps.
+template <int ItemsPerSection>
+TimeRatio InSectionsOf(const char* work, const char* baseline, double atMost)
+{
+    return TimeRatio({work, GetFromSectionsOf<ItemsPerSection>},
+                     {baseline, TwoHashLookUpsInSectionsOf<ItemsPerSection>}, atMost);
 }
 
 double AllocationsOfGetInt()
@@ -259,6 +340,16 @@ const TimeRatio kReadAcross({"GetInt, from another section each time", GetInt<Or
                             {"two hash look-ups, locked, from another section each time",
                              TwoHashLookUps<Order::AcrossSections>},
                             std::nullopt);
+const TimeRatio kReadIn1(InSectionsOf<1>("Get from the DLL, sections of 1 item",
+                                         "two hash look-ups, locked, sections of 1 item", 2.1));
+const TimeRatio kReadIn2(InSectionsOf<2>("Get from the DLL, sections of 2 items",
+                                         "two hash look-ups, locked, sections of 2 items", 1.8));
+const TimeRatio kReadIn8(InSectionsOf<8>("Get from the DLL, sections of 8 items",
+                                         "two hash look-ups, locked, sections of 8 items", 1.2));
+const TimeRatio kReadIn9(InSectionsOf<9>("Get from the DLL, sections of 9 items",
+                                         "two hash look-ups, locked, sections of 9 items", 1.2));
+const TimeRatio kReadIn64(InSectionsOf<64>("Get from the DLL, sections of 64 items",
+                                           "two hash look-ups, locked, sections of 64 items", 1.2));
 const Figure kReadAllocations("GetInt", "allocations", 0, AllocationsOfGetInt);
 const Figure kPeakMemory("peak heap, loading the largest file", "its size", kPeakPerFileByte,
                          PeakMemoryOfLargestFile);
