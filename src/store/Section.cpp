@@ -3,6 +3,18 @@
 #include <algorithm>
 #include <utility>
 
+namespace {
+
+// By comparing the names in turn: null when the name is absent.
+template <typename Items>
+auto* FindByComparing(Items& items, std::wstring_view name)
+{
+    const auto found = std::ranges::find(items, name, &CData::Name);
+    return found != items.end() ? &*found : nullptr;
+}
+
+} // namespace
+
 CSection::CSection() : m_index(0, ByName{&m_items}, ByName{&m_items}) {}
 
 CSection::CSection(const CSection& other)
@@ -11,26 +23,25 @@ CSection::CSection(const CSection& other)
     IndexAllWhenMany();
 }
 
-std::size_t CSection::PositionOf(std::wstring_view name) const
+// Each way goes straight to the item: a position that is then checked against the count costs a look-up in
+// an index nearly as much again.
+const CData* CSection::Find(std::wstring_view name) const
 {
     if (IsIndexed()) {
         const auto found = m_index.find(name);
-        return found != m_index.end() ? found->position : m_items.size();
+        return found != m_index.end() ? &m_items[found->position] : nullptr;
     }
-    const auto found = std::ranges::find(m_items, name, &CData::Name);
-    return static_cast<std::size_t>(found - m_items.begin());
-}
-
-const CData* CSection::Find(std::wstring_view name) const
-{
-    const std::size_t position = PositionOf(name);
-    return position != m_items.size() ? &m_items[position] : nullptr;
+    return FindByComparing(m_items, name);
 }
 
 CData& CSection::FindOrAdd(std::wstring_view name)
 {
-    const std::size_t position = PositionOf(name);
-    return position != m_items.size() ? m_items[position] : Add(CData(name));
+    if (IsIndexed()) {
+        const auto found = m_index.find(name);
+        return found != m_index.end() ? m_items[found->position] : Add(CData(name));
+    }
+    CData* found = FindByComparing(m_items, name);
+    return found ? *found : Add(CData(name));
 }
 
 // In an index, the item goes to the end first, so that its name is hashed once, for the look-up and the
@@ -38,8 +49,8 @@ CData& CSection::FindOrAdd(std::wstring_view name)
 void CSection::Put(CData&& item)
 {
     if (!IsIndexed()) {
-        if (const std::size_t position = PositionOf(item.Name()); position != m_items.size()) {
-            m_items[position] = std::move(item);
+        if (CData* found = FindByComparing(m_items, item.Name())) {
+            *found = std::move(item);
         } else {
             Add(std::move(item));
         }
@@ -62,7 +73,9 @@ void CSection::Erase(std::wstring_view name) noexcept
         }
         position = found->position;
         m_index.erase(found);
-    } else if (position = PositionOf(name); position == m_items.size()) {
+    } else if (const CData* found = FindByComparing(m_items, name)) {
+        position = static_cast<std::size_t>(found - m_items.data());
+    } else {
         return;
     }
     // The last item takes the place, so nothing is moved but it, and the index is not rehashed.

@@ -68,13 +68,11 @@ private:
 
     /// A section gets its index when it grows past this many items, and keeps it until it is emptied, so that
     /// it is not built again and again around the line. Without one, the items are found by comparing their
-    /// names in turn, which costs less than hashing the name, and a section of a few items is spared the
-    /// index.
-    static constexpr std::size_t kUnindexed = 8;
+    /// names in turn, which costs less than hashing the name while they are this few, even where the names
+    /// share all but their last characters; from five or six such names on, the hash is cheaper.
+    static constexpr std::size_t kUnindexed = 4;
 
     bool IsIndexed() const { return !m_index.empty(); }
-    /// The position of the item, or the number of items when it is absent.
-    std::size_t PositionOf(std::wstring_view name) const;
     /// For a name that is absent.
     CData& Add(CData&& item);
     /// Indexes every item, once they are too many to compare in turn.

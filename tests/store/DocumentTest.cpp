@@ -139,7 +139,7 @@ TEST(Document, RemovalsAndChangesLeaveEveryOtherItemAsItWas)
 {
     // Sections of a few items are searched in turn, larger ones through an index: these cross the line both
     // ways, and one is emptied and filled again.
-    for (const int count : {3, 8, 9, 10, 200}) {
+    for (const int count : {3, 4, 5, 8, 9, 10, 200}) {
         SCOPED_TRACE(count);
         CDataMgr document;
         const std::wstring section = L"s" + std::to_wstring(count);
