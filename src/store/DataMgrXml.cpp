@@ -291,11 +291,12 @@ HRESULT CDataMgr::LoadXmlElement(const XMLElement* root)
         }
 
         const CQXCritSecLock lock(&m_lock);
-        if (ParseDecimal(AttributeUtf8(*root, "ver")) == 2) {
-            ThrowIfFailed(LoadXmlV2(*root), L"Loading v2 config");
-        } else {
-            ThrowIfFailed(LoadXmlV1(*root), L"Loading v1 config");
-        }
+        const bool isV2 = ParseDecimal(AttributeUtf8(*root, "ver")) == 2;
+        const HRESULT hr = isV2 ? LoadXmlV2(*root) : LoadXmlV1(*root);
+        // What a read reserved and did not fill goes back, however the read ended: a read that stopped may
+        // have left it in any section.
+        m_sections.ShrinkToFit(FAILED(hr));
+        ThrowIfFailed(hr, isV2 ? L"Loading v2 config" : L"Loading v1 config");
         ClearModified();
     });
 }
@@ -305,7 +306,8 @@ HRESULT CDataMgr::LoadXmlV2(const XMLElement& root)
     return CatchAndReport([&] {
         std::wstring name;
         std::wstring buffer;
-        m_sections.Reserve(m_sections.size() + CountChildElements(root, "section"));
+        // A text read over a document mostly names the sections that it holds already.
+        m_sections.Reserve(std::max(m_sections.size(), CountChildElements(root, "section")));
         for (const XMLElement& section : ChildElements(root, "section")) {
             const char* sectionName = section.Attribute("name");
             if (!sectionName) {
@@ -317,6 +319,10 @@ HRESULT CDataMgr::LoadXmlV2(const XMLElement& root)
                     items = items ? items : &SectionToRead(Widen(sectionName, buffer), section, nullptr);
                     items->Put(std::move(*data));
                 }
+            }
+            // The room for items that were repeats or did not read.
+            if (items) {
+                items->ShrinkToFit();
             }
         }
     });
@@ -338,6 +344,9 @@ HRESULT CDataMgr::LoadXmlV1(const XMLElement& root)
                     SetFromV1(items->FindOrAdd(WidenAnsi(itemName)), *bytes,
                               AttributeUtf8(item, "tchar").starts_with('1'));
                 }
+            }
+            if (items) {
+                items->ShrinkToFit();
             }
         }
     });

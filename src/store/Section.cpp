@@ -96,6 +96,21 @@ void CSection::Reserve(std::size_t count)
     }
 }
 
+void CSection::ShrinkToFit() noexcept
+{
+    try {
+        // Growing leaves less room than this; only a reserve leaves more. An empty store is left alone, as
+        // the small vector would lose the room inside the section.
+        if (!m_items.empty() && m_items.capacity() > 2 * m_items.size()) {
+            m_items.shrink_to_fit();
+        }
+        // At twice the least room for its slots, or more: an empty index gives all of it back.
+        m_index.rehash(0);
+    } catch (...) {
+        // Only room can be wanting here. It stays, and everything in it is as it was.
+    }
+}
+
 void CSection::ClearModified() noexcept
 {
     for (CData& item : m_items) {

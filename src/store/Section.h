@@ -33,6 +33,8 @@ public:
     void Erase(std::wstring_view name) noexcept;
     /// Room for `count` items in all, so that a load neither moves nor rehashes them as it goes.
     void Reserve(std::size_t count);
+    /// Gives back what a reserve made room for and did not come: room for more than twice the items.
+    void ShrinkToFit() noexcept;
     void ClearModified() noexcept;
 
     std::size_t size() const { return m_items.size(); }

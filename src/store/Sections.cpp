@@ -1,5 +1,6 @@
 #include "store/Sections.h"
 
+#include <new>
 #include <utility>
 
 CSections::CSections(const CSections& other)
@@ -56,6 +57,21 @@ void CSections::Reserve(std::size_t count)
     m_index.reserve(count);
 }
 
+void CSections::ShrinkToFit(bool sections) noexcept
+{
+    if (sections) {
+        for (Entry& entry : m_entries) {
+            entry.items.ShrinkToFit();
+        }
+    }
+    try {
+        // Only when the index has twice the least room for its sections, or more.
+        m_index.rehash(0);
+    } catch (const std::bad_alloc&) {
+        // The room stays, and everything in it is as it was.
+    }
+}
+
 void CSections::Erase(std::wstring_view name) noexcept
 {
     if (const auto found = m_index.find(name); found != m_index.end()) {
@@ -70,6 +86,8 @@ void CSections::Clear() noexcept
 {
     m_last = nullptr;
     m_index.clear();
+    // An empty index gives its room back without taking other room.
+    m_index.rehash(0);
     m_entries.clear();
 }
 

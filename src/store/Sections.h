@@ -36,6 +36,9 @@ public:
     CSection& FindOrAdd(std::wstring_view name);
     /// Room for `count` sections in all, so that a load does not rehash them as it goes.
     void Reserve(std::size_t count);
+    /// Gives back what a reserve made room for and did not come, and with `sections` set, what the sections
+    /// made room for too.
+    void ShrinkToFit(bool sections) noexcept;
     void Erase(std::wstring_view name) noexcept;
     void Clear() noexcept;
     void ClearModified() noexcept;

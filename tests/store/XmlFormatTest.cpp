@@ -5,7 +5,9 @@
 
 #include <fennick/ResultCodes.h>
 
+#include <cstring>
 #include <functional>
+#include <vector>
 
 using namespace std::string_literals;
 
@@ -106,6 +108,67 @@ TEST(XmlFormat, ReadingMergesAndClearsTheFlagsWhileReplacingStartsAfresh)
 
     EXPECT_EQ(document->ReplaceXmlW(Holding(4)->GetXmlW()), S_OK);
     EXPECT_EQ(document->DumpToString(), L"s.n: 0x4\r\n");
+}
+
+// The bytes that the heap has in use beyond those it had when this was made.
+class HeapGrowth {
+public:
+    long long operator()() const { return static_cast<long long>(CountHeapBytes()) - m_start; }
+
+private:
+    long long m_start = static_cast<long long>(CountHeapBytes());
+};
+
+// A text of the largest size that a file may have, made of one element over and over between a start and an
+// end: what a load keeps for it is room for what the text names, not for every element. Clear gives back
+// what the sections took.
+TEST(XmlFormat, ADocumentKeepsNoRoomForWhatItDoesNotHold)
+{
+    constexpr std::size_t kLargestFile = 0x9FFFFF;
+    constexpr long long kSlack = 1 << 20;
+    struct Case {
+        const char* start;
+        const char* repeated;
+        const char* end;
+        std::size_t sections;
+    };
+    const Case cases[] = {
+        {R"(<cfg ver="2">)", "<section/>", "</cfg>", 0},
+        {R"(<cfg ver="2">)", R"(<section name="a"/>)", "</cfg>", 0},
+        {R"(<cfg ver="2">)", R"(<section name="a"><a n="1"/></section>)", "</cfg>", 1},
+        {R"(<cfg ver="2"><section name="a">)", R"(<a n="1"/>)", "</section></cfg>", 1},
+        {R"(<cfg ver="2"><section name="a"><a n="1"/>)", "<a>A</a>", "</section></cfg>", 1},
+        {R"(<configuration><section name="a"><item name="a">AQAAAA==</item>)", "<item/>",
+         "</section></configuration>", 1},
+    };
+    for (const auto& [start, repeated, end, sections] : cases) {
+        const std::size_t count =
+            (kLargestFile - std::strlen(start) - std::strlen(end)) / std::strlen(repeated);
+        std::string xml = start;
+        for (std::size_t i = 0; i < count; ++i) {
+            xml += repeated;
+        }
+        xml += end;
+        SCOPED_TRACE(std::string(repeated) + " x " + std::to_string(count));
+
+        CDataMgr document;
+        const HeapGrowth kept;
+        ASSERT_EQ(document.LoadXml(xml), S_OK);
+        std::vector<std::wstring> names;
+        document.GetSectionNames(names);
+        EXPECT_EQ(names.size(), sections);
+        EXPECT_LT(kept(), kSlack) << "bytes kept after the load";
+        document.Clear();
+        EXPECT_LT(kept(), kSlack) << "bytes kept after Clear";
+    }
+
+    CDataMgr document;
+    const HeapGrowth kept;
+    for (int i = 0; i < 100000; ++i) {
+        document.SetInt(L"s" + std::to_wstring(i), L"a", i);
+    }
+    document.Clear();
+    EXPECT_LT(kept(), kSlack) << "bytes kept after Clear";
 }
 
 TEST(XmlFormat, RunningOutOfMemoryNeverPassesForSuccess)
