@@ -50,9 +50,14 @@ FENNICK_API HRESULT LoadMainDefaultConfiguration(std::shared_ptr<INTERNAL_IFC::I
 /// The same; an empty pointer after a failure.
 FENNICK_API std::shared_ptr<INTERNAL_IFC::IConfigDataMgr> GetDefaultConfiguration();
 
-/// The folder's "config_v9.xml", or else its "config.xml", over the defaults, with old options migrated. A
-/// file that is missing or does not parse is replaced by the defaults. For one that cannot be read just now,
-/// or has a wrong integrity marker, the defaults stand in without a path, so that saving them cannot harm it.
+/// The folder's "config_v9.xml", or else its "config.xml", over the defaults, with old options migrated. The
+/// document is bound to "config_v9.xml" however the load went. A file that is missing or does not parse is
+/// replaced by the defaults, once the bytes of one that does not parse are kept beside it. Where the file
+/// could not be read, or its content was not taken in (too large, nothing before its first NUL, a wrong
+/// integrity marker), the defaults stand in for it as LoadFile says: nothing is written until a save, which
+/// keeps a damaged file first and never replaces one that could not be read. For a "config.xml" that was not
+/// taken in, no "config_v9.xml" is written until a save; only a new load of the main configuration reads
+/// "config.xml" again, never a Reload.
 FENNICK_API HRESULT LoadMainConfigurationPath(const std::wstring& folder,
                                               std::shared_ptr<INTERNAL_IFC::IConfigDataMgr>* out);
 /// The same in the configuration folder.
@@ -61,8 +66,8 @@ FENNICK_API HRESULT LoadMainConfiguration(std::shared_ptr<INTERNAL_IFC::IConfigD
 FENNICK_API HRESULT LoadMainConfigurationXML(const std::wstring& xml,
                                              std::shared_ptr<INTERNAL_IFC::IConfigDataMgr>* out);
 
-/// Another file of the configuration folder. One that is missing or does not parse gives an empty document
-/// bound to it; one that cannot be read just now gives an empty document without a path.
+/// Another file of the configuration folder, in a document bound to it. One that is missing, or that this
+/// does not take in, gives an empty document; of the latter, the document stands in for it as LoadFile says.
 FENNICK_API HRESULT LoadConfigurationFile(const std::wstring& fileName,
                                           std::shared_ptr<INTERNAL_IFC::IConfigDataMgr>* out);
 /// That for "index.xml", "history.xml" and "msg.xml".

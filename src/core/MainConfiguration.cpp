@@ -94,22 +94,23 @@ bool SaveUnlessOvertaken(const Config& config, const std::wstring& path, const F
 Config TryToLoadMainFile(const std::wstring& folder)
 {
     const std::wstring path = CombinePath(folder, kMainFile);
-    const FileState current = QueryFileState(path);
-    const std::wstring source = current.present ? path : CombinePath(folder, kOldMainFile);
-    if (!current.present && PathIsMissing(source)) {
+    const bool isCurrent = QueryLastWriteTime(path) != 0 || !PathIsMissing(path);
+    const std::wstring source = isCurrent ? path : CombinePath(folder, kOldMainFile);
+    const FileState none;
+    if (!isCurrent && PathIsMissing(source)) {
         Config defaults = MakeDefaults(kCreatingDefaultsAgain);
-        Document(defaults).BindInPlaceOf(path, CDataMgr::Unloaded::Unread, current);
-        return SaveUnlessOvertaken(defaults, path, current) ? defaults : nullptr;
+        Document(defaults).BindInPlaceOf(path, CDataMgr::Unloaded::Unread, none);
+        return SaveUnlessOvertaken(defaults, path, none) ? defaults : nullptr;
     }
 
     Config config = MakeDefaults(kCreatingDefaults);
     const HRESULT hr = config->LoadFile(source);
     if (SUCCEEDED(hr)) {
-        if (current.present) {
+        if (isCurrent) {
             return config;
         }
         if (!Document(config).IsStandIn()) {
-            return SaveUnlessOvertaken(config, path, current) ? config : nullptr;
+            return SaveUnlessOvertaken(config, path, none) ? config : nullptr;
         }
         // An old file whose content the load did not take in is not hidden by a new one.
         Config defaults = MakeDefaults(kCreatingDefaults);
@@ -125,7 +126,8 @@ Config TryToLoadMainFile(const std::wstring& folder)
     if (!IsBadContent(hr)) {
         return defaults;
     }
-    return SaveUnlessOvertaken(defaults, path, current) ? defaults : nullptr;
+    return SaveUnlessOvertaken(defaults, path, isCurrent ? Document(config).FileSeen() : none) ? defaults
+                                                                                               : nullptr;
 }
 
 } // namespace

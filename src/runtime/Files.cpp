@@ -3,6 +3,8 @@
 #include "runtime/Errors.h"
 #include "runtime/Paths.h"
 
+#include <cstring>
+
 UniqueHandle OpenFileHandle(const std::wstring& path, DWORD access, DWORD share, DWORD disposition,
                             DWORD attributes, SECURITY_ATTRIBUTES* security)
 {
@@ -75,6 +77,24 @@ UniqueHandle OpenForAttributes(const std::wstring& path)
 
 FileState FileStateOf(HANDLE file)
 {
+    // Three questions of the file alone: under Wine, GetFileInformationByHandle asks the volume too, which
+    // costs some hundreds of microseconds. Not every file system knows the identity of a file this way.
+    FILE_ID_INFO identity{};
+    FILE_BASIC_INFO basic{};
+    FILE_STANDARD_INFO standard{};
+    if (GetFileInformationByHandleEx(file, FileIdInfo, &identity, sizeof(identity)) &&
+        GetFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof(basic)) &&
+        GetFileInformationByHandleEx(file, FileStandardInfo, &standard, sizeof(standard))) {
+        FileState state{.present = true,
+                        .volume = identity.VolumeSerialNumber,
+                        .size = static_cast<std::uint64_t>(standard.EndOfFile.QuadPart),
+                        .writeTime = static_cast<std::uint64_t>(basic.LastWriteTime.QuadPart)};
+        static_assert(sizeof(identity.FileId) == 2 * sizeof(std::uint64_t));
+        std::memcpy(&state.index, identity.FileId.Identifier, sizeof(state.index));
+        std::memcpy(&state.indexHigh, identity.FileId.Identifier + sizeof(state.index),
+                    sizeof(state.indexHigh));
+        return state;
+    }
     BY_HANDLE_FILE_INFORMATION info{};
     if (!GetFileInformationByHandle(file, &info)) {
         return {.present = true};
@@ -84,6 +104,39 @@ FileState FileStateOf(HANDLE file)
             .index = std::uint64_t{info.nFileIndexHigh} << 32U | info.nFileIndexLow,
             .size = std::uint64_t{info.nFileSizeHigh} << 32U | info.nFileSizeLow,
             .writeTime = FileTimeToUInt64(info.ftLastWriteTime)};
+}
+
+FileState QuickFileStateOf(HANDLE file)
+{
+    FILE_BASIC_INFO basic{};
+    FILE_STANDARD_INFO standard{};
+    if (!GetFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof(basic)) ||
+        !GetFileInformationByHandleEx(file, FileStandardInfo, &standard, sizeof(standard))) {
+        return {.present = true};
+    }
+    return {.present = true,
+            .size = static_cast<std::uint64_t>(standard.EndOfFile.QuadPart),
+            .writeTime = static_cast<std::uint64_t>(basic.LastWriteTime.QuadPart)};
+}
+
+FileState QuickFileState(const std::wstring& path)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) {
+        return {.present = !PathIsMissing(path)};
+    }
+    return {.present = true,
+            .size = std::uint64_t{data.nFileSizeHigh} << 32U | data.nFileSizeLow,
+            .writeTime = FileTimeToUInt64(data.ftLastWriteTime)};
+}
+
+FileState WithIdentity(const std::wstring& path, const FileState& quick)
+{
+    if (!quick.present || quick.index != 0 || quick.indexHigh != 0) {
+        return quick;
+    }
+    const FileState state = QueryFileState(path);
+    return state.size == quick.size && state.writeTime == quick.writeTime ? state : quick;
 }
 
 FileState QueryFileState(const std::wstring& path)

@@ -29,6 +29,27 @@ inline constexpr std::uint64_t kMaxConfigFileSize = 0x9FFFFF;
 void ThrowIfTooLargeToRead(std::uint64_t size, std::uint64_t limit, const wchar_t* kind,
                            const std::wstring& path);
 
+/// Runs `step` until it succeeds, as long as it is refused the way that a virus scanner or an indexer refuses
+/// a file that it holds for a moment, above all one that was just written: for at most 8 × 50 ms. `isLasting`
+/// tells a refusal that no wait can end. False, with the last refusal's error as the last error, when it
+/// never succeeded.
+template <typename Step, typename IsLasting>
+bool WithPatience(const Step& step, const IsLasting& isLasting)
+{
+    constexpr int kRetries = 8;
+    constexpr DWORD kPauseMs = 50;
+    for (int retry = 0; !step(); ++retry) {
+        const DWORD error = GetLastError();
+        if (retry == kRetries || (error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED) ||
+            isLasting()) {
+            SetLastError(error);
+            return false;
+        }
+        Sleep(kPauseMs);
+    }
+    return true;
+}
+
 /// CreateFileW; the owner is empty after a failure.
 UniqueHandle OpenFileHandle(const std::wstring& path, DWORD access, DWORD share, DWORD disposition,
                             DWORD attributes = FILE_ATTRIBUTE_NORMAL,
@@ -57,8 +78,9 @@ std::uint64_t QueryLastWriteTime(const std::wstring& path);
 /// longer the one seen.
 struct FileState {
     bool present = false;
-    DWORD volume = 0;
+    std::uint64_t volume = 0;
     std::uint64_t index = 0;
+    std::uint64_t indexHigh = 0;
     std::uint64_t size = 0;
     std::uint64_t writeTime = 0;
 
@@ -71,6 +93,15 @@ FileState FileStateOf(HANDLE file);
 /// Absent only for a missing file. A file that cannot be asked is present, with nothing else known, and so
 /// is never the state of one that could.
 FileState QueryFileState(const std::wstring& path);
+
+/// The same without the file's identity, which under Wine costs some hundreds of microseconds to ask: such a
+/// state is never that of a file whose identity is known, and WithIdentity completes it.
+FileState QuickFileStateOf(HANDLE file);
+FileState QuickFileState(const std::wstring& path);
+
+/// The state of the file at `path`, where its size and last-write time are still those of `quick`; `quick`
+/// where they are not, as it is then no longer the file that `quick` saw.
+FileState WithIdentity(const std::wstring& path, const FileState& quick);
 
 constexpr std::uint64_t FileTimeToUInt64(FILETIME time)
 {

@@ -9,8 +9,8 @@
 
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
+#include <vector>
 
 namespace tinyxml2 {
 class XMLElement;
@@ -94,6 +94,9 @@ public:
     /// S_FALSE, and nothing is written.
     HRESULT SaveToFileUnlessChanged(const std::wstring& path, const FileState& seen);
 
+    /// What the last load or save saw of the document's file: absent where there was none.
+    FileState FileSeen();
+
     /// Whether the document stands in for a file or value that a load left as it was (see the class).
     bool IsStandIn();
 
@@ -157,7 +160,8 @@ private:
         std::wstring path;
         std::uint64_t timestamp = 0;
         Seen seen;
-        std::optional<StandIn> standIn;
+        std::vector<StandIn> standIns;
+        bool isUnsettled = false;
     };
 
     HRESULT LoadBoundFile(IfUnread ifUnread);
@@ -165,20 +169,27 @@ private:
     bool IsFileMissing();
     void BindToFile(const std::wstring& path);
     void BindToRegistry(const std::wstring& subKey, const std::wstring& valueName);
-    /// Takes the binding; no half of one is ever left.
     void Adopt(Binding&& binding) noexcept;
-    /// Makes the document a stand-in for its bound file or value, in the state `seen`.
-    void StandInForBound(Unloaded why, const Seen& seen);
-    /// Runs what settles a load, and leaves the document bound to nothing where that fails.
-    template <typename Settle>
-    void WhollyOrUnbound(const Settle& settle);
+    /// Makes the document a stand-in for its bound file or value, in the state `seen`, in place of an earlier
+    /// stand-in for it.
+    StandIn& StandInForBound(Unloaded why, const Seen& seen);
+    /// Runs a step of a load that binds the document or tells what it stands in for. Should it fail, every
+    /// save fails until a load has finished such a step.
+    template <typename Step>
+    void Settle(const Step& step);
+    bool IsUnsettled();
+    void ThrowIfUnsettled() const;
+    /// Null where the document stands in for nothing there; each file or value has one stand-in at most.
+    StandIn* FindFileStandIn(const std::wstring& path);
+    StandIn* FindValueStandIn(const std::wstring& subKey, const std::wstring& valueName);
+    void DropStandIn(const StandIn* standIn) noexcept;
     /// Ends a stand-in for the file at `path`, whose content a load has just taken in.
     void EndStandInFor(const std::wstring& path);
-    /// Throws unless a save may replace the file at `path`, once the damaged bytes are kept; false where the
-    /// document stands in for nothing there. The caller holds the file's mutex.
-    bool KeepWhatIsStoodInFor(const std::wstring& path);
+    /// Throws unless a save may replace the file at `path`, once the damaged bytes are kept. The stand-in for
+    /// the file, or null where the document stands in for nothing there. The caller holds the file's mutex.
+    const StandIn* KeepWhatIsStoodInFor(const std::wstring& path);
     /// The same for the bound value.
-    bool KeepValueStoodInFor();
+    const StandIn* KeepValueStoodInFor();
     /// Throw where what the stand-in stands in for was written since the load; false where it is gone. A save
     /// asks again just before it replaces the file or value.
     static bool IsFileStillAsFound(const StandIn& standIn, const std::wstring& path);
@@ -197,5 +208,6 @@ private:
     bool m_registryMode = false;
     std::uint64_t m_timestamp = 0;
     Seen m_seen; // At the last load or save.
-    std::optional<StandIn> m_standIn;
+    std::vector<StandIn> m_standIns;
+    bool m_isUnsettled = false;
 };

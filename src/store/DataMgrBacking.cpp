@@ -11,6 +11,9 @@
 #include "store/DataMgr.h"
 #include "store/FileReplacement.h"
 
+#include <algorithm>
+#include <ranges>
+#include <string_view>
 #include <utility>
 
 namespace {
@@ -29,9 +32,20 @@ struct FileContent {
 FileContent ReadFileContent(const std::wstring& path, FileState* seen)
 {
     FileContent content;
-    const UniqueHandle file = OpenFileHandle(path, GENERIC_READ, kShareReadWrite, OPEN_EXISTING);
+    UniqueHandle file;
+    // A moment's hold by another program is waited out, as a save waits it out: a file that could not be read
+    // is never saved over, and would cost the program its saves.
+    WithPatience(
+        [&] {
+            file = OpenFileHandle(path, GENERIC_READ, kShareReadWrite, OPEN_EXISTING);
+            return static_cast<bool>(file);
+        },
+        [&] {
+            const DWORD attributes = GetFileAttributesW(path.c_str());
+            return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        });
     if (file) {
-        *seen = FileStateOf(file.Get());
+        *seen = QuickFileStateOf(file.Get());
     }
     ThrowUnless(file && QueryFileSize(file.Get(), &content.size), CP_E_OPEN, L"Could not read config file");
     if (content.size <= kMaxConfigFileSize) {
@@ -68,6 +82,26 @@ RegistryValueState QueryValueState(const std::wstring& subKey, const std::wstrin
     const LSTATUS status = OpenRegistryKey(HKEY_CURRENT_USER, subKey, KEY_QUERY_VALUE, &key);
     return status == ERROR_SUCCESS ? QueryRegistryValueState(key.Get(), valueName.c_str(), kMaxKeptValueBytes)
                                    : RegistryValueState{.present = status != ERROR_FILE_NOT_FOUND};
+}
+
+// Whether two paths of keys under one root lead to one key, as the registry reads them: in any case, and
+// with backslashes doubled or at either end.
+bool IsSameKey(std::wstring_view one, std::wstring_view other)
+{
+    const auto parts = [](std::wstring_view path) {
+        return path | std::views::split(L'\\') |
+               std::views::filter([](const auto& part) { return !std::ranges::empty(part); });
+    };
+    auto theirs = parts(other);
+    auto at = theirs.begin();
+    for (const auto& part : parts(one)) {
+        if (at == theirs.end() ||
+            !EqualsNoCase(std::wstring(part.begin(), part.end()), std::wstring((*at).begin(), (*at).end()))) {
+            return false;
+        }
+        ++at;
+    }
+    return at == theirs.end();
 }
 
 // The folder and the name of a file that a document is bound to.
@@ -134,55 +168,50 @@ HRESULT CDataMgr::LoadFromRegistry(const std::wstring& subKey, const std::wstrin
     const CQXCritSecLock lock(&m_lock);
     RegistryValueState seen;
     bool isUnread = false;
-    HRESULT hr = E_UNEXPECTED;
-    // However the load ends, the document does not stay plainly bound to a value that it did not take in.
-    const auto settle = [&] {
-        WhollyOrUnbound([&] {
+    std::uint64_t timestamp = 0;
+    const HRESULT hr = CatchAndReport([&] {
+        BindToRegistry(subKey, valueName);
+
+        // Taken first, so that a write between the two shows as a change instead of going unnoticed.
+        timestamp = QueryTimestamp();
+        UniqueKey key;
+        if (const LSTATUS opened = OpenRegistryKey(HKEY_CURRENT_USER, subKey, KEY_READ, &key);
+            opened == ERROR_SUCCESS) {
+            ThrowIfFailed(LoadXmlW(ReadRegistryText(key.Get(), valueName, &seen)),
+                          L"Loading xml from registry");
+        } else {
+            // A key that is there but may not be read may hold a good value.
+            isUnread = opened != ERROR_FILE_NOT_FOUND;
+            seen.present = isUnread;
+            if (const auto log = GetCurrentLog()) {
+                log->Log(L"Failed to open registry key: " + subKey);
+            }
+        }
+        m_timestamp = timestamp;
+        ClearModified();
+    });
+
+    // However the load ended, the document does not stay plainly bound to a value that it did not take in.
+    const HRESULT settled = CatchAndReport([&] {
+        Settle([&] {
             if (SUCCEEDED(hr) && !isUnread) {
                 m_seen.value = seen;
-                if (m_standIn && m_standIn->isValue && EqualsNoCase(m_standIn->target, subKey) &&
-                    EqualsNoCase(m_standIn->source, valueName)) {
-                    m_standIn.reset(); // What the value holds is in the document now.
-                }
+                DropStandIn(
+                    FindValueStandIn(subKey, valueName)); // What the value holds is in the document now.
                 return;
             }
             if (FAILED(hr) && !seen.present) {
                 seen = QueryValueState(subKey, valueName);
             }
             if (seen.present) {
+                // Until the value changes, there is nothing new in it to reload.
+                m_timestamp = timestamp;
                 StandInForBound(isUnread || !IsBadContent(hr) ? Unloaded::Unread : Unloaded::Damaged,
                                 {.file = {}, .value = seen});
             }
         });
-    };
-    try {
-        hr = CatchAndReport([&] {
-            BindToRegistry(subKey, valueName);
-
-            // Taken first, so that a write between the two shows as a change instead of going unnoticed.
-            const std::uint64_t timestamp = QueryTimestamp();
-            UniqueKey key;
-            if (const LSTATUS opened = OpenRegistryKey(HKEY_CURRENT_USER, subKey, KEY_READ, &key);
-                opened == ERROR_SUCCESS) {
-                ThrowIfFailed(LoadXmlW(ReadRegistryText(key.Get(), valueName, &seen)),
-                              L"Loading xml from registry");
-            } else {
-                // A key that is there but may not be read may hold a good value.
-                isUnread = opened != ERROR_FILE_NOT_FOUND;
-                seen.present = isUnread;
-                if (const auto log = GetCurrentLog()) {
-                    log->Log(L"Failed to open registry key: " + subKey);
-                }
-            }
-            m_timestamp = timestamp;
-            ClearModified();
-        });
-    } catch (...) {
-        settle();
-        throw;
-    }
-    settle();
-    return hr;
+    });
+    return FAILED(hr) ? hr : settled;
 }
 
 HRESULT CDataMgr::Reload()
@@ -204,33 +233,32 @@ HRESULT CDataMgr::Reload()
 HRESULT CDataMgr::SaveToFile(const std::wstring& path)
 {
     return CatchAndReport([&] {
-        if (path.empty()) {
+        if (path.empty() && !IsUnsettled()) {
             LogUserError(CP_E_BAD_ARGUMENT, L"Config file path not set prior to save");
             return;
         }
 
         const CQXCritSecLock lock(&m_lock);
+        ThrowIfUnsettled();
         ThrowIfNamesCannotBeRead();
         const std::string text = GetXml();
         ThrowIfTooLarge(text.size(), kMaxConfigFileSize, path);
 
         const auto fileLock = LockFileMutex(path);
-        const bool standsIn = KeepWhatIsStoodInFor(path);
+        const StandIn* standIn = KeepWhatIsStoodInFor(path);
         ReplaceConfigFile(path, text, [&] {
-            if (standsIn && m_standIn) {
-                IsFileStillAsFound(*m_standIn, path);
+            if (standIn) {
+                IsFileStillAsFound(*standIn, path);
             }
         });
-        if (standsIn) {
-            m_standIn.reset(); // What it stood in for is kept.
-        }
+        DropStandIn(standIn); // What it stood in for is kept.
         if (m_registryMode) {
             m_path = path; // The next Save still needs the key and the value's name.
         } else {
             BindToFile(path);
         }
         m_timestamp = QueryTimestamp();
-        m_seen.file = QueryFileState(path);
+        m_seen.file = QuickFileState(path);
         ClearModified();
     });
 }
@@ -295,20 +323,22 @@ HRESULT CDataMgr::ReadConfigFile(IfUnread ifUnread)
     FileState seen;
     bool isTakenIn = false;
     HRESULT hr = E_UNEXPECTED;
-    // However the load ends, even where its report fails, the document does not stay plainly bound to a file
-    // that it did not take in.
+    // However the load ended, the document does not stay plainly bound to a file that it did not take in.
     const auto settle = [&] {
         const bool isBad = IsBadContent(hr);
         if (isBad || (FAILED(hr) && ifUnread == IfUnread::Clear)) {
             Clear();
         }
-        WhollyOrUnbound([&] {
+        Settle([&] {
             if (FAILED(hr) && !seen.present) {
                 seen = QueryFileState(m_path); // It did not open.
             }
+            m_seen.file = seen;
             if (SUCCEEDED(hr) && isTakenIn) {
                 EndStandInFor(m_path);
             } else if (seen.present && (SUCCEEDED(hr) || isBad || ifUnread == IfUnread::Clear)) {
+                seen = WithIdentity(m_path, seen);
+                m_seen.file = seen;
                 // A reload that cannot read the file just now leaves the document with what it read before,
                 // which a save may write as any other.
                 StandInForBound(FAILED(hr) && !isBad ? Unloaded::Unread : Unloaded::Damaged,
@@ -316,33 +346,26 @@ HRESULT CDataMgr::ReadConfigFile(IfUnread ifUnread)
             }
         });
     };
-    try {
-        hr = CatchAndReport([&] {
-            m_registryMode = false;
-            if (IsFileMissing()) {
-                m_seen.file = {};
-                return;
-            }
+    hr = CatchAndReport([&] {
+        m_registryMode = false;
+        if (IsFileMissing()) {
+            return;
+        }
 
-            auto fileLock = LockFileMutex(m_path);
-            const std::uint64_t timestamp = QueryTimestamp();
-            const FileContent content = ReadFileContent(m_path, &seen);
-            fileLock.reset();
+        auto fileLock = LockFileMutex(m_path);
+        const std::uint64_t timestamp = QueryTimestamp();
+        const FileContent content = ReadFileContent(m_path, &seen);
+        fileLock.reset();
 
-            if (content.size > kMaxConfigFileSize) {
-                LogUserError(CP_E_INVALID_DATA, L"Invalid config file size - load aborted. File:" + m_path +
-                                                    L" Size:" + std::to_wstring(content.size));
-            }
-            ThrowIfFailed(LoadXml(content.text), L"Loading config xml");
-            m_timestamp = timestamp;
-            ClearModified();
-            m_seen.file = seen;
-            isTakenIn = content.IsTakenIn();
-        });
-    } catch (...) {
-        settle();
-        throw;
-    }
+        if (content.size > kMaxConfigFileSize) {
+            LogUserError(CP_E_INVALID_DATA, L"Invalid config file size - load aborted. File:" + m_path +
+                                                L" Size:" + std::to_wstring(content.size));
+        }
+        ThrowIfFailed(LoadXml(content.text), L"Loading config xml");
+        m_timestamp = timestamp;
+        ClearModified();
+        isTakenIn = content.IsTakenIn();
+    });
     settle();
     return hr;
 }
@@ -370,10 +393,16 @@ void CDataMgr::BindToFile(const std::wstring& path)
     m_name = std::move(name);
 }
 
+FileState CDataMgr::FileSeen()
+{
+    const CQXCritSecLock lock(&m_lock);
+    return m_seen.file;
+}
+
 bool CDataMgr::IsStandIn()
 {
     const CQXCritSecLock lock(&m_lock);
-    return m_standIn.has_value();
+    return !m_registryMode && FindFileStandIn(m_path) != nullptr;
 }
 
 void CDataMgr::TakePlaceOf(CDataMgr& other, Unloaded why, const std::wstring& path)
@@ -382,21 +411,26 @@ void CDataMgr::TakePlaceOf(CDataMgr& other, Unloaded why, const std::wstring& pa
     {
         // One lock at a time, as the two may be taken in either order elsewhere.
         const CQXCritSecLock lock(&other.m_lock);
-        binding = {other.m_registryMode, other.m_location, other.m_name,   other.m_path,
-                   other.m_timestamp,    other.m_seen,     other.m_standIn};
+        binding = {other.m_registryMode, other.m_location, other.m_name,     other.m_path,
+                   other.m_timestamp,    other.m_seen,     other.m_standIns, other.m_isUnsettled};
     }
     const CQXCritSecLock lock(&m_lock);
     Adopt(std::move(binding));
-    WhollyOrUnbound([&] {
-        if (!m_standIn && (m_registryMode ? m_seen.value.present : m_seen.file.present)) {
-            StandInForBound(why, m_seen);
-        }
-        if (!path.empty() && path != m_path && m_standIn && !m_standIn->isValue) {
-            // Saves go to the current name, in place of the older file.
-            if (m_standIn->source.empty()) {
-                m_standIn->source = m_standIn->target;
+    Settle([&] {
+        const bool isValue = m_registryMode;
+        StandIn* standIn = isValue ? FindValueStandIn(m_location, m_name) : FindFileStandIn(m_path);
+        if (!standIn && (isValue ? m_seen.value.present : m_seen.file.present)) {
+            if (!isValue) {
+                m_seen.file = WithIdentity(m_path, m_seen.file);
             }
-            m_standIn->target = path;
+            standIn = &StandInForBound(why, m_seen);
+        }
+        if (!path.empty() && path != m_path && standIn && !isValue) {
+            // Saves go to the current name, in place of the older file.
+            if (standIn->source.empty()) {
+                standIn->source = standIn->target;
+            }
+            standIn->target = path;
             BindToFile(path);
             m_timestamp = QueryLastWriteTime(path);
             m_seen.file = {};
@@ -407,12 +441,12 @@ void CDataMgr::TakePlaceOf(CDataMgr& other, Unloaded why, const std::wstring& pa
 void CDataMgr::BindInPlaceOf(const std::wstring& path, Unloaded why, const FileState& seen)
 {
     const CQXCritSecLock lock(&m_lock);
-    WhollyOrUnbound([&] {
-        m_standIn.reset();
+    Settle([&] {
         m_registryMode = false;
         BindToFile(path);
         m_seen = {.file = seen, .value = {}};
         m_timestamp = seen.writeTime;
+        DropStandIn(FindFileStandIn(path));
         if (seen.present) {
             StandInForBound(why, m_seen);
         }
@@ -421,69 +455,105 @@ void CDataMgr::BindInPlaceOf(const std::wstring& path, Unloaded why, const FileS
 
 void CDataMgr::Adopt(Binding&& binding) noexcept
 {
-    const CQXCritSecLock lock(&m_lock);
     m_registryMode = binding.registryMode;
     m_location = std::move(binding.location);
     m_name = std::move(binding.name);
     m_path = std::move(binding.path);
     m_timestamp = binding.timestamp;
     m_seen = binding.seen;
-    m_standIn = std::move(binding.standIn);
+    m_standIns = std::move(binding.standIns);
+    m_isUnsettled = binding.isUnsettled;
 }
 
-void CDataMgr::StandInForBound(Unloaded why, const Seen& seen)
+CDataMgr::StandIn& CDataMgr::StandInForBound(Unloaded why, const Seen& seen)
 {
-    if (m_registryMode) {
-        m_standIn = StandIn{why, true, m_location, m_name, seen};
-    } else {
-        m_standIn = StandIn{why, false, m_path, {}, seen};
+    StandIn standIn =
+        m_registryMode ? StandIn{why, true, m_location, m_name, seen} : StandIn{why, false, m_path, {}, seen};
+    if (!m_registryMode) {
         // Until the file changes, there is nothing new in it to reload.
         m_timestamp = seen.file.writeTime;
     }
+    if (StandIn* same = m_registryMode ? FindValueStandIn(m_location, m_name) : FindFileStandIn(m_path)) {
+        *same = std::move(standIn);
+        return *same;
+    }
+    return m_standIns.emplace_back(std::move(standIn));
 }
 
-template <typename Settle>
-void CDataMgr::WhollyOrUnbound(const Settle& settle)
+// Until the step is done, every save fails: a document that could not finish it may no longer tell what it
+// stands in for, nor that it stands in for anything.
+template <typename Step>
+void CDataMgr::Settle(const Step& step)
 {
-    try {
-        settle();
-    } catch (...) {
-        // What cannot tell what it stands in for may not replace it: it is bound to nothing.
-        m_registryMode = false;
-        m_path.clear();
-        m_location.clear();
-        m_name.clear();
-        throw;
+    m_isUnsettled = true;
+    step();
+    m_isUnsettled = false;
+}
+
+bool CDataMgr::IsUnsettled()
+{
+    const CQXCritSecLock lock(&m_lock);
+    return m_isUnsettled;
+}
+
+void CDataMgr::ThrowIfUnsettled() const
+{
+    if (m_isUnsettled) {
+        ThrowNotSaved(L"last load could not tell what it would replace",
+                      m_registryMode ? CombinePath(m_location, m_name) : m_path);
+    }
+}
+
+CDataMgr::StandIn* CDataMgr::FindFileStandIn(const std::wstring& path)
+{
+    const auto found = std::ranges::find_if(m_standIns, [&](const StandIn& standIn) {
+        return !standIn.isValue && IsSameFile(standIn.target, path);
+    });
+    return found != m_standIns.end() ? &*found : nullptr;
+}
+
+CDataMgr::StandIn* CDataMgr::FindValueStandIn(const std::wstring& subKey, const std::wstring& valueName)
+{
+    const auto found = std::ranges::find_if(m_standIns, [&](const StandIn& standIn) {
+        return standIn.isValue && IsSameKey(standIn.target, subKey) &&
+               EqualsNoCase(standIn.source, valueName);
+    });
+    return found != m_standIns.end() ? &*found : nullptr;
+}
+
+void CDataMgr::DropStandIn(const StandIn* standIn) noexcept
+{
+    if (standIn) {
+        m_standIns.erase(m_standIns.begin() + (standIn - m_standIns.data()));
     }
 }
 
 void CDataMgr::EndStandInFor(const std::wstring& path)
 {
-    if (m_standIn && !m_standIn->isValue &&
-        (IsSameFile(m_standIn->target, path) ||
-         (!m_standIn->source.empty() && IsSameFile(m_standIn->source, path)))) {
-        m_standIn.reset(); // What the file holds is in the document now.
-    }
+    std::erase_if(m_standIns, [&](const StandIn& standIn) {
+        return !standIn.isValue && (IsSameFile(standIn.target, path) ||
+                                    (!standIn.source.empty() && IsSameFile(standIn.source, path)));
+    });
 }
 
-bool CDataMgr::KeepWhatIsStoodInFor(const std::wstring& path)
+const CDataMgr::StandIn* CDataMgr::KeepWhatIsStoodInFor(const std::wstring& path)
 {
-    if (!m_standIn || m_standIn->isValue || !IsSameFile(m_standIn->target, path)) {
-        return false;
+    const StandIn* standIn = FindFileStandIn(path);
+    if (!standIn) {
+        return nullptr;
     }
-    const StandIn& standIn = *m_standIn;
-    if (!IsFileStillAsFound(standIn, path)) {
-        m_standIn.reset(); // Nothing is left to lose.
-        return false;
+    if (!IsFileStillAsFound(*standIn, path)) {
+        DropStandIn(standIn); // Nothing is left to lose.
+        return nullptr;
     }
     // An older file stays where it is, and so keeps its bytes itself.
-    const bool isOlderFile = !standIn.source.empty();
-    RefuseIfUnread(standIn, L"file", isOlderFile ? standIn.source : path);
-    if (!isOlderFile && !KeepDamagedFile(path, standIn.seen.file)) {
-        IsFileStillAsFound(standIn, path);
+    const bool isOlderFile = !standIn->source.empty();
+    RefuseIfUnread(*standIn, L"file", isOlderFile ? standIn->source : path);
+    if (!isOlderFile && !KeepDamagedFile(path, standIn->seen.file)) {
+        IsFileStillAsFound(*standIn, path);
         ThrowNotSaved(L"damaged file that it would replace could not be kept", path);
     }
-    return true;
+    return standIn;
 }
 
 bool CDataMgr::IsFileStillAsFound(const StandIn& standIn, const std::wstring& path)
@@ -501,24 +571,23 @@ bool CDataMgr::IsFileStillAsFound(const StandIn& standIn, const std::wstring& pa
     return now.present;
 }
 
-bool CDataMgr::KeepValueStoodInFor()
+const CDataMgr::StandIn* CDataMgr::KeepValueStoodInFor()
 {
-    if (!m_standIn || !m_standIn->isValue || !EqualsNoCase(m_standIn->target, m_location) ||
-        !EqualsNoCase(m_standIn->source, m_name)) {
-        return false;
+    const StandIn* standIn = FindValueStandIn(m_location, m_name);
+    if (!standIn) {
+        return nullptr;
     }
-    const StandIn& standIn = *m_standIn;
-    if (!IsValueStillAsFound(standIn)) {
-        m_standIn.reset(); // Nothing is left to lose.
-        return false;
+    if (!IsValueStillAsFound(*standIn)) {
+        DropStandIn(standIn); // Nothing is left to lose.
+        return nullptr;
     }
-    RefuseIfUnread(standIn, L"value", CombinePath(m_location, m_name));
-    if (!KeepDamagedRegistryValue(m_location, m_name, standIn.seen.value)) {
-        IsValueStillAsFound(standIn);
+    RefuseIfUnread(*standIn, L"value", CombinePath(m_location, m_name));
+    if (!KeepDamagedRegistryValue(m_location, m_name, standIn->seen.value)) {
+        IsValueStillAsFound(*standIn);
         ThrowNotSaved(L"damaged value that it would replace could not be kept",
                       CombinePath(m_location, m_name));
     }
-    return true;
+    return standIn;
 }
 
 bool CDataMgr::IsValueStillAsFound(const StandIn& standIn)
@@ -551,23 +620,22 @@ void CDataMgr::BindToRegistry(const std::wstring& subKey, const std::wstring& va
 // The flags and the timestamp stay as they are, so the document looks changed until its next load.
 void CDataMgr::WriteRegistryValue()
 {
+    ThrowIfUnsettled();
     ThrowIfNamesCannotBeRead();
     std::wstring text;
     AppendWide(text, GetXml());
     ThrowIfTooLarge(text.size() + 1, kMaxRegistryLength, CombinePath(m_location, m_name));
 
-    const bool standsIn = KeepValueStoodInFor();
+    const StandIn* standIn = KeepValueStoodInFor();
     UniqueKey key;
     ThrowUnless(CreateRegistryKey(HKEY_CURRENT_USER, m_location, KEY_WRITE, &key) == ERROR_SUCCESS, CP_E_SAVE,
                 L"Opening registry key for writing");
-    if (standsIn && m_standIn) {
-        IsValueStillAsFound(*m_standIn);
+    if (standIn) {
+        IsValueStillAsFound(*standIn);
     }
     ThrowUnless(WriteRegistryString(key.Get(), m_name.c_str(), text) == ERROR_SUCCESS, CP_E_MISSING,
                 L"Writing value to registry");
-    if (standsIn) {
-        m_standIn.reset(); // What it stood in for is kept.
-    }
+    DropStandIn(standIn); // What it stood in for is kept.
 }
 
 std::uint64_t CDataMgr::QueryTimestamp() const

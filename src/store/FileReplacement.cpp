@@ -55,25 +55,6 @@ void CheckWrite(bool succeeded, const std::wstring& path)
     }
 }
 
-// A virus scanner or an indexer may hold a file for a moment, above all one that was just written.
-// `isLasting` tells a refusal that no wait can end.
-template <typename Step, typename IsLasting>
-bool WithPatience(const Step& step, const IsLasting& isLasting)
-{
-    constexpr int kRetries = 8;
-    constexpr DWORD kPauseMs = 50;
-    for (int retry = 0; !step(); ++retry) {
-        const DWORD error = GetLastError();
-        if (retry == kRetries || (error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED) ||
-            isLasting()) {
-            SetLastError(error);
-            return false;
-        }
-        Sleep(kPauseMs);
-    }
-    return true;
-}
-
 // Differs at each call and between processes, so that two saves never pick one name.
 std::wstring FreshDigits()
 {

@@ -1685,14 +1685,19 @@ TEST_F(BuiltConfigLib, AReloadOrALoadThatMeetsDamageKeepsTheDamagedBytesBeforeTh
         EXPECT_EQ(config->Save(), S_OK) << name;
         EXPECT_EQ(ReadBytes(path + L".bad"), "<garbage") << name;
 
+        // A load of another damaged file leaves the first stood in for as well.
         WriteBytes(path, "<html>");
+        const std::wstring other = WriteBytes(path + L".other", "<other");
         Config blank;
         EXPECT_EQ(EXPORTED(CreateBlankConfigDataMgr)(&blank), S_OK);
         EXPECT_EQ(blank->LoadFile(path), CP_E_INVALID_DATA) << name;
+        EXPECT_EQ(blank->LoadFile(other), CP_E_INVALID_DATA) << name;
         blank->SetInt(L"Options", L"Other", 2);
-        EXPECT_EQ(blank->Save(), S_OK) << name;
+        EXPECT_EQ(blank->SaveToFile(path), S_OK) << name;
         EXPECT_EQ(ReadBytes(path + L".bad"), "<html>") << name;
         EXPECT_EQ(ReadBytes(path), blank->GetXml()) << name;
+        EXPECT_EQ(blank->SaveToFile(other), S_OK) << name;
+        EXPECT_EQ(ReadBytes(other + L".bad"), "<other") << name;
     }
 }
 
@@ -1715,15 +1720,21 @@ TEST_F(BuiltConfigLib, ARegistryValueThatDidNotLoadIsKeptBeforeASaveReplacesIt)
         EXPECT_EQ(EXPORTED(CreateBlankConfigDataMgr)(&document), S_OK);
         return document;
     };
+    // Under any spelling of the key.
+    const std::wstring spellings[] = {key, key + L"\\", L"Software\\Veltrane\\\\Tobrisk\\Documents"};
     for (const auto& damage : damages) {
-        const auto where = testing::Message() << damage.type << ", " << damage.bytes.size() << " bytes";
-        SetRegistryBytes(HKEY_CURRENT_USER, key, L"Value", damage.type, damage.bytes);
-        const Config config = blank();
-        EXPECT_NE(config->LoadFromRegistry(key, L"Value"), S_OK) << where;
-        config->SetInt(L"s", L"n", 1);
-        EXPECT_EQ(config->Save(), S_OK) << where;
-        EXPECT_EQ(GetRegistryValue(HKEY_CURRENT_USER, key, L"Value.bad"), damage) << where;
-        EXPECT_EQ(GetRegistryText(HKEY_CURRENT_USER, key, L"Value"), config->GetXmlW()) << where;
+        for (const std::wstring& spelling : spellings) {
+            const auto where = testing::Message()
+                               << damage.type << ", " << damage.bytes.size() << " bytes, " << spelling.size();
+            SetRegistryBytes(HKEY_CURRENT_USER, key, L"Value", damage.type, damage.bytes);
+            const Config config = blank();
+            EXPECT_NE(config->LoadFromRegistry(key, L"Value"), S_OK) << where;
+            config->SetInt(L"s", L"n", 1);
+            EXPECT_EQ(config->SaveToFolder(spelling), S_OK) << where;
+            EXPECT_EQ(GetRegistryValue(HKEY_CURRENT_USER, key, L"Value.bad"), damage) << where;
+            EXPECT_EQ(GetRegistryText(HKEY_CURRENT_USER, key, L"Value"), config->GetXmlW()) << where;
+            RegDeleteKeyValueW(HKEY_CURRENT_USER, key.c_str(), L"Value.bad");
+        }
     }
 
     const Config config = blank();
@@ -1881,6 +1892,12 @@ TEST_F(BuiltConfigLib, AFolderListTooLargeToKeepIsNotReplaced)
     EXPECT_EQ(GetRegistryValue(HKEY_CURRENT_USER, key, L"Folders"), before);
     EXPECT_EQ(GetRegistryValue(HKEY_CURRENT_USER, key, L"Folders.bad"), std::nullopt);
     EXPECT_THAT(AppLog(), HasSubstr(R"(could not be kept as: Software\Veltrane\Tobrisk\Core\Folders.bad)"));
+    // Tried again at the next start, not at each request for a folder.
+    const int tries = Count(AppLog(), "could not be kept as: ");
+    for (int request = 0; request < 3; ++request) {
+        EXPECT_EQ(LoadMain()->GetPath(), MainFile());
+    }
+    EXPECT_EQ(Count(AppLog(), "could not be kept as: "), tries);
 }
 
 // A text that does not load changes nothing, so that the next save loses no setting.
@@ -1906,6 +1923,113 @@ TEST(BuiltDocuments, AReplaceThatFailsChangesNothing)
     EXPECT_EQ(asDocument->ReplaceXmlW(L"<broken"), CP_E_INVALID_DATA);
     EXPECT_EQ(TabSize(config), 8);
     EXPECT_EQ(asDocument->GetInt(L"Options", L"More", 0), 2);
+}
+
+// Whether another holds the named mutex.
+bool IsHeld(const std::wstring& mutexName)
+{
+    const UniqueHandle mutex(OpenMutexW(SYNCHRONIZE, FALSE, mutexName.c_str()));
+    if (!mutex || WaitForSingleObject(mutex.Get(), 0) == WAIT_TIMEOUT) {
+        return static_cast<bool>(mutex);
+    }
+    ReleaseMutex(mutex.Get());
+    return false;
+}
+
+// A moment's hold on the file by another program, as the program starts, is waited out: the load reads it.
+TEST_F(BuiltConfigLib, ALoadWaitsOutAMomentsHoldOnItsFile)
+{
+    LoadBuiltDll();
+    for (const auto& [load, name] : MainAndHistory()) {
+        const std::wstring path = WriteBytes(InProfile(L"config\\") + name, kTabSize8);
+        Config config;
+        EXPECT_EQ(load(&config), S_OK) << name;
+        // The load holds the file's mutex while it waits.
+        std::wstring mutexName = config->GetPath();
+        std::ranges::replace(mutexName, L'\\', L'*');
+        CharLowerBuffW(mutexName.data(), static_cast<DWORD>(mutexName.size()));
+        mutexName.insert(0, L"Global\\");
+
+        auto holder = HoldFile(path);
+        std::atomic<bool> done = false;
+        std::jthread loader([&, loader = load] {
+            EXPECT_EQ(loader(&config), S_OK);
+            done = true;
+        });
+        EXPECT_TRUE(WaitUntil([&] { return done || IsHeld(mutexName); })) << name;
+        holder.Reset();
+        loader.join();
+        EXPECT_EQ(TabSize(config), 8) << name;
+        config->SetInt(L"Options", L"Other", 1);
+        EXPECT_EQ(config->Save(), S_OK) << name;
+    }
+}
+
+// The configuration folder under names that lead to it, each with a file mutex of its own.
+std::wstring ConfigFolderSpelling(int spelling)
+{
+    const std::wstring profile = InProfile(L"");
+    switch (spelling) {
+    case 0:
+        return profile + L"config";
+    case 1:
+        return L"\\\\?\\" + profile + L"config";
+    case 2:
+        return profile + L".\\config";
+    case 3:
+        return profile + L"logs\\..\\config";
+    case 4:
+        return profile + L"config\\.";
+    default: {
+        std::wstring forward = profile + L"config";
+        std::ranges::replace(forward, L'\\', L'/');
+        return forward;
+    }
+    }
+}
+
+const ChildRole kSpellingSaver(L"spelling-saver", [](const std::wstring& spelling) {
+    LoadBuiltDll();
+    const std::wstring folder = ConfigFolderSpelling(std::stoi(spelling));
+    for (int save = 0; save < 40; ++save) {
+        Config config;
+        EXPECT_EQ(EXPORTED(LoadMainConfigurationPath)(folder, &config), S_OK);
+        config->SetInt(L"Options", L"Saver" + spelling, save);
+        config->Save();
+    }
+});
+
+// Programs that save one file under names that do not share a mutex hold it from each other for moments: no
+// load takes such a moment for a file that cannot be read.
+TEST_F(BuiltConfigLib, ProcessesSavingOneFileUnderManyNamesNeverLoseTheirSavesToAMomentsHold)
+{
+    LoadBuiltDll();
+    EXPECT_EQ(DefaultLog()->Log(L"alive"), S_OK);
+    ASSERT_TRUE(kSpellingSaver.RunMany(6));
+    const std::string log = AppLog();
+    EXPECT_EQ(Count(log, "could not be read"), 0) << log;
+    EXPECT_EQ(Count(log, "Configuration file could not be loaded"), 0) << log;
+}
+
+// A refusal ends with its cause: a file held shut at the load, then let go, is found damaged by a reload,
+// whose bytes the next save keeps.
+TEST_F(BuiltConfigLib, AStandInRefusedForAFileHeldShutSavesOnceAReloadFindsItDamaged)
+{
+    LoadBuiltDll();
+    for (const auto& [load, name] : MainAndHistory()) {
+        const std::wstring path = WriteBytes(InProfile(L"config\\") + name, "<html");
+        auto holder = HoldFile(path);
+        Config config;
+        EXPECT_EQ(load(&config), S_OK) << name;
+        holder.Reset();
+        config->SetInt(L"Options", L"TabSize", 6);
+        EXPECT_EQ(config->Save(), CP_E_SAVE) << name;
+        EXPECT_EQ(config->Reload(), CP_E_INVALID_DATA) << name;
+        config->SetInt(L"Options", L"TabSize", 6);
+        EXPECT_EQ(config->Save(), S_OK) << name;
+        EXPECT_EQ(ReadBytes(path + L".bad"), "<html") << name;
+        EXPECT_EQ(ReadBytes(path), config->GetXml()) << name;
+    }
 }
 
 } // namespace
