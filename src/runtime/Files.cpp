@@ -3,7 +3,9 @@
 #include "runtime/Errors.h"
 #include "runtime/Paths.h"
 
-#include <cstring>
+#include <winternl.h>
+
+#include <bit>
 
 UniqueHandle OpenFileHandle(const std::wstring& path, DWORD access, DWORD share, DWORD disposition,
                             DWORD attributes, SECURITY_ATTRIBUTES* security)
@@ -77,44 +79,24 @@ UniqueHandle OpenForAttributes(const std::wstring& path)
 
 FileState FileStateOf(HANDLE file)
 {
-    // Three questions of the file alone: under Wine, GetFileInformationByHandle asks the volume too, which
-    // costs some hundreds of microseconds. Not every file system knows the identity of a file this way.
-    FILE_ID_INFO identity{};
-    FILE_BASIC_INFO basic{};
-    FILE_STANDARD_INFO standard{};
-    if (GetFileInformationByHandleEx(file, FileIdInfo, &identity, sizeof(identity)) &&
-        GetFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof(basic)) &&
-        GetFileInformationByHandleEx(file, FileStandardInfo, &standard, sizeof(standard))) {
-        FileState state{.present = true,
-                        .volume = identity.VolumeSerialNumber,
-                        .size = static_cast<std::uint64_t>(standard.EndOfFile.QuadPart),
-                        .writeTime = static_cast<std::uint64_t>(basic.LastWriteTime.QuadPart)};
-        static_assert(sizeof(identity.FileId) == 2 * sizeof(std::uint64_t));
-        std::memcpy(&state.index, identity.FileId.Identifier, sizeof(state.index));
-        std::memcpy(&state.indexHigh, identity.FileId.Identifier + sizeof(state.index),
-                    sizeof(state.indexHigh));
-        return state;
-    }
-    BY_HANDLE_FILE_INFORMATION info{};
-    if (!GetFileInformationByHandle(file, &info)) {
-        return {.present = true};
-    }
-    return {.present = true,
-            .volume = info.dwVolumeSerialNumber,
-            .index = std::uint64_t{info.nFileIndexHigh} << 32U | info.nFileIndexLow,
-            .size = std::uint64_t{info.nFileSizeHigh} << 32U | info.nFileSizeLow,
-            .writeTime = FileTimeToUInt64(info.ftLastWriteTime)};
-}
+    // The documented calls that give a file's index ask its volume too, which under Wine costs some hundreds
+    // of microseconds, at every load. The system's own call gives the index alone.
+    using QueryInformationFile = LONG(NTAPI*)(HANDLE, IO_STATUS_BLOCK*, void*, ULONG, int);
+    constexpr int kFileInternalInformation = 6;
+    static const auto query = std::bit_cast<QueryInformationFile>(
+        GetProcAddress(GetModuleHandleW(L"ntdll.dll"), "NtQueryInformationFile"));
 
-FileState QuickFileStateOf(HANDLE file)
-{
     FILE_BASIC_INFO basic{};
     FILE_STANDARD_INFO standard{};
+    LARGE_INTEGER index{};
+    IO_STATUS_BLOCK status{};
     if (!GetFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof(basic)) ||
-        !GetFileInformationByHandleEx(file, FileStandardInfo, &standard, sizeof(standard))) {
+        !GetFileInformationByHandleEx(file, FileStandardInfo, &standard, sizeof(standard)) || !query ||
+        query(file, &status, &index, sizeof(index), kFileInternalInformation) < 0) {
         return {.present = true};
     }
     return {.present = true,
+            .index = static_cast<std::uint64_t>(index.QuadPart),
             .size = static_cast<std::uint64_t>(standard.EndOfFile.QuadPart),
             .writeTime = static_cast<std::uint64_t>(basic.LastWriteTime.QuadPart)};
 }
@@ -132,7 +114,7 @@ FileState QuickFileState(const std::wstring& path)
 
 FileState WithIdentity(const std::wstring& path, const FileState& quick)
 {
-    if (!quick.present || quick.index != 0 || quick.indexHigh != 0) {
+    if (!quick.present || quick.index != 0) {
         return quick;
     }
     const FileState state = QueryFileState(path);

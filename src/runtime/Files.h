@@ -73,30 +73,27 @@ bool IsSameFile(const std::wstring& one, const std::wstring& other);
 /// 0 when the file cannot be asked, a missing one included.
 std::uint64_t QueryLastWriteTime(const std::wstring& path);
 
-/// What tells one content of a file from another without reading it: which file the name leads to, its size
-/// and its last-write time. A file written anew under the name, or copied over it with its times kept, is no
-/// longer the one seen.
+/// What tells one content of a file from another without reading it: which file the name leads to (its index
+/// on its volume), its size and its last-write time. A file written anew under the name, or copied over it
+/// with its times kept, is no longer the one seen.
 struct FileState {
     bool present = false;
-    std::uint64_t volume = 0;
     std::uint64_t index = 0;
-    std::uint64_t indexHigh = 0;
     std::uint64_t size = 0;
     std::uint64_t writeTime = 0;
 
     bool operator==(const FileState&) const = default;
 };
 
-/// Of an open file.
+/// Of an open file, of which it asks nothing that costs more than a look at the file itself.
 FileState FileStateOf(HANDLE file);
 
 /// Absent only for a missing file. A file that cannot be asked is present, with nothing else known, and so
 /// is never the state of one that could.
 FileState QueryFileState(const std::wstring& path);
 
-/// The same without the file's identity, which under Wine costs some hundreds of microseconds to ask: such a
-/// state is never that of a file whose identity is known, and WithIdentity completes it.
-FileState QuickFileStateOf(HANDLE file);
+/// The same without the file's index, for a name that is not to be opened: such a state is never that of a
+/// file whose index is known, and WithIdentity completes it.
 FileState QuickFileState(const std::wstring& path);
 
 /// The state of the file at `path`, where its size and last-write time are still those of `quick`; `quick`

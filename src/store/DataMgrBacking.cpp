@@ -45,7 +45,7 @@ FileContent ReadFileContent(const std::wstring& path, FileState* seen)
             return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
         });
     if (file) {
-        *seen = QuickFileStateOf(file.Get());
+        *seen = FileStateOf(file.Get());
     }
     ThrowUnless(file && QueryFileSize(file.Get(), &content.size), CP_E_OPEN, L"Could not read config file");
     if (content.size <= kMaxConfigFileSize) {

@@ -2032,4 +2032,60 @@ TEST_F(BuiltConfigLib, AStandInRefusedForAFileHeldShutSavesOnceAReloadFindsItDam
     }
 }
 
+// A log of the calling thread that, as the load reports a file too large to read, renames another file of the
+// same size and write time over it, as a copy with its times kept would arrive.
+class RenamingAtTheSizeReport final : public IQXLog {
+public:
+    RenamingAtTheSizeReport(std::wstring path, std::wstring other)
+        : m_path(std::move(path)), m_other(std::move(other))
+    {}
+
+    HRESULT LogBuffer(const char* /*data*/, int /*length*/) override { return S_OK; }
+    HRESULT Log(const std::wstring& text) override { return Take(text); }
+    HRESULT LogError(const CCP_Exception* error, const std::wstring& text) override
+    {
+        return Take(error ? error->message + L" " + text : text);
+    }
+    void Clear() override {}
+
+private:
+    HRESULT Take(const std::wstring& text)
+    {
+        if (text.find(L"Invalid config file size") != std::wstring::npos && !m_other.empty()) {
+            Require(MoveFileExW(m_other.c_str(), m_path.c_str(), MOVEFILE_REPLACE_EXISTING),
+                    "replacing a file");
+            m_other.clear();
+        }
+        return S_OK;
+    }
+
+    std::wstring m_path;
+    std::wstring m_other;
+};
+
+// The file that a load found is told from one that takes its name at once, however alike the two look.
+TEST_F(BuiltConfigLib, AFileThatTakesTheNameAsTheLoadEndsIsNotTakenForTheOneFound)
+{
+    LoadBuiltDll();
+    const std::wstring path = WriteBytes(InProfile(L"config\\history.xml"), std::string(10'600'000, 'A'));
+    const std::wstring other = WriteBytes(InSandbox(L"other.xml"), std::string(10'600'000, 'B'));
+    WIN32_FILE_ATTRIBUTE_DATA found{};
+    Require(GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &found), "reading a file's times");
+    {
+        const UniqueHandle file(NullIfInvalid(CreateFileW(other.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr,
+                                                          OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr)));
+        Require(file && SetFileTime(file.Get(), nullptr, nullptr, &found.ftLastWriteTime), "dating a file");
+    }
+    const auto logs = LogMgr();
+    logs->PushTempLog(std::make_shared<RenamingAtTheSizeReport>(path, other));
+    Config config;
+    EXPECT_EQ(EXPORTED(LoadHistoryConfiguration)(&config), S_OK);
+    logs->PopTempLog(false);
+    EXPECT_FALSE(Exists(other));
+    config->SetInt(L"Options", L"TabSize", 6);
+    EXPECT_EQ(config->Save(), CP_E_SAVE);
+    EXPECT_EQ(ReadBytes(path), std::string(10'600'000, 'B'));
+    EXPECT_FALSE(Exists(path + L".bad"));
+}
+
 } // namespace
