@@ -1,7 +1,7 @@
 // Checks the regex guard against Boost on this machine: each costly family of patterns grows step by step,
-// and each row gives the guard's estimate, Boost's own compile time and stack, the time of the guarded
-// compile and its verdict. Ordinary patterns follow, then a document of many costly patterns against its
-// budget.
+// and each row gives the guard's estimate, Boost's own compile time and stack, what the guard's own reading
+// and analysis are estimated at and take alone, the time of the guarded compile and its verdict. Ordinary
+// patterns follow, then a document of many costly patterns against its budget.
 
 #include "language/RegexCompiler.h"
 #include "language/RegexCost.h"
@@ -107,6 +107,7 @@ std::size_t StackBytes(const std::function<void()>& work)
 
 struct Estimate {
     double ms = 0;
+    double guardMs = 0;
     std::size_t stackBytes = 0;
     const char* note = "";
 };
@@ -123,6 +124,7 @@ Estimate EstimateOf(const std::wstring& pattern)
                 pattern, boost::wregex::perl | boost::wregex::collate | boost::wregex::icase);
             const RegexCost cost = EstimateRegexCost(machine, kUncapped, kUncappedStack);
             estimate.ms = cost.nanoseconds / 1e6;
+            estimate.guardMs = cost.guardNanoseconds / 1e6;
             estimate.stackBytes = cost.stackBytes;
             estimate.note = cost.fails                                                         ? "fails"
                             : cost.nanoseconds > kUncapped || cost.stackBytes > kUncappedStack ? "capped"
@@ -160,6 +162,15 @@ void Row(const char* family, int size, const std::wstring& pattern)
         std::snprintf(text, sizeof text, "%zu", StackBytes(compile) / 1024);
         boostStack = text;
     }
+    // The guard's own reading and analysis alone, within the limits that a compile has.
+    const double guardMs = TimeMs([&] {
+        try {
+            const RegexMachine machine = ReadRegexMachine(
+                pattern, boost::wregex::perl | boost::wregex::collate | boost::wregex::icase);
+            EstimateRegexCost(machine, kMaxRegexNanoseconds, kMaxRegexStackBytes);
+        } catch (const boost::regex_error&) {
+        }
+    });
     const char* verdict = "accepted";
     const double guardedMs = TimeMs([&] {
         try {
@@ -180,9 +191,10 @@ void Row(const char* family, int size, const std::wstring& pattern)
         chargedMs = text;
     } catch (const boost::regex_error&) {
     }
-    std::printf("| %-44s | %6d | %10.3f | %10s | %7zu | %7s | %9.3f | %9s | %7zu | %-9s %s\n", family, size,
-                estimate.ms, boostMs.c_str(), estimate.stackBytes / 1024, boostStack.c_str(), guardedMs,
-                chargedMs.c_str(), guardedStack / 1024, verdict, estimate.note);
+    std::printf("| %-44s | %6d | %10.3f | %10s | %7zu | %7s | %9.3f | %9.3f | %9.3f | %9s | %7zu | %-9s %s\n",
+                family, size, estimate.ms, boostMs.c_str(), estimate.stackBytes / 1024, boostStack.c_str(),
+                estimate.guardMs, guardMs, guardedMs, chargedMs.c_str(), guardedStack / 1024, verdict,
+                estimate.note);
 }
 
 struct Family {
@@ -194,12 +206,14 @@ struct Family {
 void Header(const char* title)
 {
     std::printf("\n%s\n\n", title);
-    std::printf("| %-44s | %6s | %10s | %10s | %7s | %7s | %9s | %9s | %7s | verdict\n", "pattern", "size",
-                "estimate ms", "Boost ms", "est. KB", "stack KB", "guarded ms", "charged", "its KB");
-    std::printf("|%s|%s|%s|%s|%s|%s|%s|%s|%s|---\n", std::string(46, '-').c_str(),
+    std::printf("| %-44s | %6s | %10s | %10s | %7s | %7s | %9s | %9s | %9s | %9s | %7s | verdict\n",
+                "pattern", "size", "estimate ms", "Boost ms", "est. KB", "stack KB", "guard est.", "guard ms",
+                "guarded ms", "charged", "its KB");
+    std::printf("|%s|%s|%s|%s|%s|%s|%s|%s|%s|%s|%s|---\n", std::string(46, '-').c_str(),
                 std::string(8, '-').c_str(), std::string(12, '-').c_str(), std::string(12, '-').c_str(),
                 std::string(9, '-').c_str(), std::string(9, '-').c_str(), std::string(11, '-').c_str(),
-                std::string(11, '-').c_str(), std::string(9, '-').c_str());
+                std::string(11, '-').c_str(), std::string(11, '-').c_str(), std::string(11, '-').c_str(),
+                std::string(9, '-').c_str());
 }
 
 // Only the rows whose name holds this text, when one is given.
@@ -256,6 +270,7 @@ void CostlyFamilies()
         {"[a-b...] one set of many ranges, repeated",
          {100, 1000, 10000},
          [](int n) { return L"(?:" + Repeated(L"[" + Repeated(L"a-b", n) + L"]x|", 10) + L"y)+"; }},
+        {"(?<n>a)... one name repeated", {1000, 14000}, [](int n) { return Repeated(L"(?<n>a)", n); }},
         {"(?<nK>a)... named groups",
          {1000, 3000, 10000},
          [](int n) {
@@ -291,6 +306,20 @@ void CostlyFamilies()
         {"((?:x)*y.....) then (?1)... recursions",
          {1000, 3000, 12000},
          [](int n) { return L"((?:x)*y" + Repeated(L".", 50'000) + L")" + Repeated(L"(?1)", n); }},
+        {"(.....) then (?1)... into one long group",
+         {500, 1000, 1720, 2000, 2400, 2500},
+         [](int n) { return L"(" + Repeated(L".", 20'000) + L")" + Repeated(L"(?1)", n); }},
+        {"(?<g>.....) then (?&g)... into one named group",
+         {1720, 2500},
+         [](int n) { return L"(?<g>" + Repeated(L".", 20'000) + L")" + Repeated(L"(?&g)", n); }},
+        {"(.....)(?:(?1)|...) alternative recursions",
+         {1720, 2500},
+         [](int n) {
+             return L"(" + Repeated(L".", 20'000) + L")(?:(?1)" + Repeated(L"|(?1)", n - 1) + L")";
+         }},
+        {"(?1)...(.....) recursions first",
+         {1720, 2500},
+         [](int n) { return Repeated(L"(?1)", n) + L"(" + Repeated(L".", 20'000) + L")"; }},
         {"(?|(?<nK>)|...) names in a branch reset",
          {1000, 3000, 9000},
          [](int n) {
@@ -324,6 +353,26 @@ void CostlyFamilies()
         {"(?:...(?:a 20,000-letter word list)...) nested",
          {25, 50, 100, 200},
          [](int n) { return Repeated(L"(?:", n) + Words(2500) + Repeated(L")", n); }},
+        {"\\b(?:[Ww]ord|...)\\b words led by both cases",
+         {500, 1000, 2000},
+         [](int n) {
+             std::wstring words;
+             for (int i = 100; i < 100 + n; ++i) {
+                 words += (i > 100 ? L"|[Ww]ord" : L"[Ww]ord") + std::to_wstring(i);
+             }
+             return L"\\b(?:" + words + L")\\b";
+         }},
+        {"(?:[a\u00e0]|[b\u00e1]|...)+ sets of two letters",
+         {500, 1000, 2000},
+         [](int n) {
+             std::wstring result = L"(?:";
+             for (int i = 0; i < n; ++i) {
+                 result += std::wstring(i ? L"|[" : L"[") + static_cast<wchar_t>(L'a' + i % 26) +
+                           static_cast<wchar_t>(0xe0 + i % 32) + L"]";
+             }
+             return result + L")+";
+         }},
+        {"\\R repeated", {200, 800}, [](int n) { return Repeated(L"\\R", n); }},
         {"\\b(?:word|...)\\b whole words",
          {100, 300, 1000},
          [](int n) { return L"\\b(?:" + Words(n) + L")\\b"; }},
