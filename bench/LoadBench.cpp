@@ -8,11 +8,13 @@
 #include <fennick/ConfigLib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <functional>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -226,8 +228,12 @@ enum class Costly {
     LookBehinds,
     LookBehindsAsText,
     Mix,
-    MixAsText
+    MixAsText,
+    Recursions,
+    RecursionsAsText
 };
+
+constexpr int kRecursionPatterns = 11;
 
 constexpr int kDots = 385'000;
 constexpr int kLookBehinds = 30;
@@ -257,6 +263,9 @@ std::string DocumentOf(Costly which)
     if (which == Costly::Sets || which == Costly::Lists) {
         return which == Costly::Lists ? LanguageOfWordLists() : LanguageOfEquivalenceSets();
     }
+    if (which == Costly::Recursions || which == Costly::RecursionsAsText) {
+        return LanguageOfRecursions(kRecursionPatterns, which == Costly::RecursionsAsText);
+    }
     const CostlyShape shape = ShapeOf(which);
     return LanguageOfCheapPatterns(shape.lookBehinds, shape.dots, shape.asText);
 }
@@ -277,6 +286,11 @@ std::string LoadedOf(RES::ILanguageMgr& language, Costly which)
             return (lists ? language.GetStringById(id) : language.GetString(id, 1, -99))[0] != L'\0';
         });
         return std::to_string(loaded) + " of " + std::to_string(most);
+    }
+    if (which == Costly::Recursions || which == Costly::RecursionsAsText) {
+        const int loaded =
+            count(kRecursionPatterns, [&](int id) { return language.GetString(id, 1, -99)[0] != L'\0'; });
+        return std::to_string(loaded) + " of " + std::to_string(kRecursionPatterns);
     }
     const CostlyShape shape = ShapeOf(which);
     const int lookBehinds =
@@ -304,14 +318,22 @@ double LoadXmlOf()
     return milliseconds;
 }
 
+// A copy of the DLL whose language file is the document.
 template <Costly Which>
-double LoadLibraryWith()
+const std::wstring& LibraryWith()
 {
     static const std::wstring path = [] {
         const std::wstring folder = L"costly" + std::to_wstring(static_cast<int>(Which)) + L"\\";
         WriteBytes(InSandbox(folder + L"config\\lang-en.xml"), DocumentOf(Which));
         return CopyFileTo(ShippedDll(), InSandbox(folder + L"fennick.dll"));
     }();
+    return path;
+}
+
+template <Costly Which>
+double LoadLibraryWith()
+{
+    const std::wstring& path = LibraryWith<Which>();
     static bool told = false;
     UniqueModule library;
     const double milliseconds = MillisecondsOf([&] { library = UniqueModule(LoadLibraryW(path.c_str())); });
@@ -343,5 +365,53 @@ const Moment kLookBehindTextsLoad("LoadLibrary, 30 look-behinds as texts",
 const Moment kMixLoad("LoadLibrary, 15 look-behinds and 192,500 .", LoadLibraryWith<Costly::Mix>);
 const Moment kMixTextsLoad("LoadLibrary, 15 look-behinds and 192,500 as texts",
                            LoadLibraryWith<Costly::MixAsText>);
+const Moment kRecursionsLoad("LoadLibrary, 11 patterns of 1,720 recursions",
+                             LoadLibraryWith<Costly::Recursions>);
+const Moment kRecursionTextsLoad("LoadLibrary, 11 patterns of 1,720 recursions as texts",
+                                 LoadLibraryWith<Costly::RecursionsAsText>);
+
+// The median of the differences between loads of the DLL with the language of recursions and with the same
+// file of texts, each pair timed one right after the other, while this process keeps `busyThreads` threads
+// spinning: the processors are shared as on a busy machine, which the clock of the patterns does not see.
+double SecondsBeyondTheTextsOfRecursions(int busyThreads)
+{
+    constexpr int kPairs = 7;
+    const std::wstring& patterns = LibraryWith<Costly::Recursions>();
+    const std::wstring& texts = LibraryWith<Costly::RecursionsAsText>();
+    std::atomic<bool> done = false;
+    std::vector<std::jthread> busy;
+    busy.reserve(static_cast<std::size_t>(busyThreads));
+    for (int thread = 0; thread < busyThreads; ++thread) {
+        busy.emplace_back([&done] {
+            while (!done.load(std::memory_order_relaxed)) {
+            }
+        });
+    }
+    std::vector<double> differences;
+    for (int pair = 0; pair < kPairs; ++pair) {
+        const double textSeconds = SecondsToLoad(texts);
+        differences.push_back(SecondsToLoad(patterns) - textSeconds);
+    }
+    done = true;
+    std::ranges::sort(differences);
+    return differences[differences.size() / 2];
+}
+
+double SecondsBeyondTheTextsOfRecursionsQuietly()
+{
+    return SecondsBeyondTheTextsOfRecursions(0);
+}
+
+double SecondsBeyondTheTextsOfRecursionsBesideBusyThreads()
+{
+    constexpr int kBusyThreads = 15;
+    return SecondsBeyondTheTextsOfRecursions(kBusyThreads);
+}
+
+const Figure kRecursionsBeyondTexts("loading, language of 11 patterns of 1,720 recursions",
+                                    "seconds beyond its texts", 1, SecondsBeyondTheTextsOfRecursionsQuietly);
+const Figure kRecursionsBeyondTextsBusy("loading, the 11 patterns of recursions beside 15 busy threads",
+                                        "seconds beyond its texts", 1,
+                                        SecondsBeyondTheTextsOfRecursionsBesideBusyThreads);
 
 } // namespace

@@ -17,14 +17,21 @@ namespace {
 
 using Kind = RegexState::Kind;
 
-// Each state that a walk passes, and each that Boost scans for the target of a recursion.
+// Each state that a walk passes; each that Boost scans for the target of a recursion, or for a recursion
+// into a group that ends, is quicker.
 constexpr double kPerStateNs = 4;
+constexpr double kPerStateScannedNs = 1.2;
 // Each set that the parser built, with its classes, characters and ranges.
 constexpr double kPerSetBuiltNs = 40;
 // The guard's own work: its copy of each state, and each state of its own measure of a look-behind.
 constexpr double kPerStateCopiedNs = 90;
 constexpr double kPerBackstepStateNs = 40;
-constexpr double kPerStateScannedNs = 1.4;
+// Every other step of the guard's own analysis, each a turn of one of its loops: each state that it looks at
+// in a pass over the machine, in a scan for a recursion's target or in a walk; each walk that it starts; and
+// each mark of a recursion that a walk copies or resets.
+constexpr double kPerGuardStepNs = 2;
+constexpr double kPerGuardWalkNs = 12;
+constexpr double kPerGuardMarkCopiedNs = 0.1;
 // Each walk that starts, with its copy of the recursion marks when the pattern recurses.
 constexpr double kPerWalkNs = 50;
 constexpr double kPerGroupCopiedNs = 1;
@@ -67,6 +74,7 @@ public:
         // The parser took the collation key of each end of a range, and the primary key of each equivalence
         // class.
         for (const RegexState& state : m_states) {
+            Step();
             Charge(2 * (state.ranges + state.equivalents) * kPerCollationKeyNs +
                    (state.kind == Kind::Set ? kPerSetBuiltNs : 0));
         }
@@ -74,6 +82,9 @@ public:
             FindRecursionTargets();
         }
         MapAll();
+        m_cost.guardNanoseconds += static_cast<double>(m_guardSteps) * kPerGuardStepNs +
+                                   static_cast<double>(m_guardWalks) * kPerGuardWalkNs +
+                                   static_cast<double>(m_guardMarksCopied) * kPerGuardMarkCopiedNs;
         return m_cost;
     }
 
@@ -94,17 +105,25 @@ private:
     // Compiling throws here. Counting goes on as if it did not, in case it does not.
     void Fail() { m_cost.fails = true; }
 
-    // Boost looks for each recursion's group from the first state on, then for a repeat within it.
+    // The guard's own work, which Boost does not do: charged besides, however far it goes.
+    void Step() { ++m_guardSteps; }
+
+    // Boost looks for each recursion's group from the first state on, then for a repeat within it. It scans
+    // anew for every recursion; what the scan finds depends on the group alone, so this counts it once a
+    // group.
     void FindRecursionTargets()
     {
         m_firstRecursionInto.assign(m_machine.groups + 1, -1);
         for (std::size_t i = m_states.size(); i-- > 0;) {
+            Step();
             if (m_states[i].kind == Kind::Recursion && m_states[i].target >= 0) {
                 m_firstRecursionInto[static_cast<std::size_t>(Group(m_states[i].target))] =
                     static_cast<int>(i);
             }
         }
+        std::vector<double> scannedWithin(m_states.size(), -1);
         for (const RegexState& state : m_states) {
+            Step();
             if (m_stopped || state.kind != Kind::Recursion) {
                 continue;
             }
@@ -113,17 +132,21 @@ private:
                 Fail(); // a recursion into a group that does not exist
                 continue;
             }
-            double scanned = state.target;
-            for (int at = m_states[static_cast<std::size_t>(state.target)].next; at >= 0; ++scanned) {
-                const RegexState& inner = m_states[static_cast<std::size_t>(at)];
-                // Boost stops at a repeat that it numbered above 0, or at the group's end.
-                if ((inner.kind == Kind::Repeat && inner.repeatId != 0) ||
-                    (inner.kind == Kind::EndMark && inner.group == Group(state.target))) {
-                    break;
+            double& within = scannedWithin[static_cast<std::size_t>(state.target)];
+            if (within < 0) {
+                within = 0;
+                for (int at = m_states[static_cast<std::size_t>(state.target)].next; at >= 0; ++within) {
+                    Step();
+                    const RegexState& inner = m_states[static_cast<std::size_t>(at)];
+                    // Boost stops at a repeat that it numbered above 0, or at the group's end.
+                    if ((inner.kind == Kind::Repeat && inner.repeatId != 0) ||
+                        (inner.kind == Kind::EndMark && inner.group == Group(state.target))) {
+                        break;
+                    }
+                    at = inner.next;
                 }
-                at = inner.next;
             }
-            Charge(scanned * kPerStateScannedNs);
+            Charge((state.target + within) * kPerStateScannedNs);
         }
     }
 
@@ -136,6 +159,7 @@ private:
         std::vector<std::pair<int, bool>> branchPoints;
         m_caseless = m_machine.caseless;
         for (int at = 0; at >= 0 && !m_stopped; at = m_states[static_cast<std::size_t>(at)].next) {
+            Step();
             const RegexState& state = m_states[static_cast<std::size_t>(at)];
             if (state.kind == Kind::ToggleCase) {
                 m_caseless = state.caseless;
@@ -150,6 +174,7 @@ private:
             }
         }
         for (auto point = branchPoints.rbegin(); point != branchPoints.rend() && !m_stopped; ++point) {
+            Step();
             const RegexState& state = m_states[static_cast<std::size_t>(point->first)];
             m_mapping = point->first;
             m_caseless = point->second;
@@ -170,6 +195,7 @@ private:
         if (m_machine.hasRecursions) {
             m_recursions.assign(m_machine.groups + 1, 0);
             Charge(static_cast<double>(m_machine.groups) * kPerGroupCopiedNs);
+            m_guardMarksCopied += m_recursions.size();
         }
     }
 
@@ -218,6 +244,8 @@ private:
     {
         Descend(depth, kStartMapFrameBytes);
         Charge(kPerWalkNs + static_cast<double>(m_recursions.size()) * kPerGroupCopiedNs);
+        ++m_guardWalks;
+        m_guardMarksCopied += 2 * m_recursions.size();
         // Each walk gives back the marks of the recursions that it entered.
         const ScopeExit restore([this, saved = m_recursions]() mutable { m_recursions.swap(saved); });
         bool caseless = m_caseless;
@@ -227,6 +255,7 @@ private:
         int recursionRestart = -1;
         while (at >= 0 && !m_stopped) {
             Charge(kPerStateNs);
+            Step();
             const RegexState& state = m_states[static_cast<std::size_t>(at)];
             switch (state.kind) {
             case Kind::ToggleCase:
@@ -372,6 +401,7 @@ private:
         if (m_backsteps.empty()) {
             m_backsteps.resize(m_states.size());
             m_backstepKnown.resize(m_states.size(), false);
+            m_guardSteps += m_states.size();
         }
         const auto known = [&](int at) { return at >= 0 && m_backstepKnown[static_cast<std::size_t>(at)]; };
         std::vector<int> pending{start};
@@ -456,6 +486,9 @@ private:
     const std::size_t m_limitStackBytes;
     RegexCost m_cost;
     bool m_stopped = false;
+    std::size_t m_guardSteps = 0;
+    std::size_t m_guardWalks = 0;
+    std::size_t m_guardMarksCopied = 0;
     // Which alternatives and repeats know their map, and the one whose map is being built.
     std::vector<bool> m_mapped;
     int m_mapping = -1;

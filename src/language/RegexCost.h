@@ -9,7 +9,7 @@ struct RegexCost {
     /// Estimated time, in nanoseconds; above the limit given when counting stopped there.
     double nanoseconds = 0;
     /// What the guard's own reading and analysis of the pattern took besides, estimated alike: Boost's parse,
-    /// which it runs too, its copy of the states and its own walks.
+    /// which it runs too, its copy of the states, and each turn of every loop of its own analysis.
     double guardNanoseconds = 0;
     /// The deepest that parsing or analysis goes into the stack.
     std::size_t stackBytes = 0;

@@ -173,6 +173,8 @@ TEST(RegexBudget, EachPatternIsChargedAtLeastTwoThirdsOfWhatCompilingItTakes)
         {"look-aheads", Wide(Repeated("(?=a)", 16000)), 16.1},
         {"empty groups", Wide(Repeated("()", 49990)), 29.2},
         {"named groups", names + L")", 67.7},
+        {"recursions into one long group", Wide("(" + Repeated(".", 20000) + ")" + Repeated("(?1)", 2000)),
+         39.2},
     };
     for (const Measured& measured : patterns) {
         CRegexBudget budget;

@@ -62,6 +62,14 @@ inline std::string LanguageOfCopies(const std::string& pattern, int count, bool 
     return document + "</translation>";
 }
 
+/// `count` menus of one pattern each (or of one text): 1,720 recursions into one group of 20,000 wild cards
+/// (27 KB a pattern). For each recursion Boost scans the group that it enters.
+inline std::string LanguageOfRecursions(int count = 11, bool asText = false)
+{
+    using ordinary_patterns::Repeated;
+    return LanguageOfCopies("(" + Repeated(".", 20'000) + ")" + Repeated("(?1)", 1720), count, asText);
+}
+
 /// The documents whose patterns each compile at once but cost their loader most for their size: first
 /// `lookBehinds` menus of one look-behind of 49,990 class escapes (100 KB a pattern), then `dots` entries of
 /// the pattern "." over the four dialogs 1000 to 1003 (27 bytes an entry). With `asText`, each pattern is a

@@ -966,7 +966,7 @@ TEST_F(BuiltConfigLib, ALanguageOfManyCheapPatternsStopsBeforeTheyHoldItsLoaderL
             ++dots;
         }
     }
-    // The budget alone stops it after 145,631; a slower thread only sooner.
+    // The budget alone stops it after 144,648; a slower thread only sooner.
     EXPECT_GT(dots, 0);
     EXPECT_LT(dots, 160'000);
 
