@@ -38,11 +38,12 @@ constexpr double kPerGroupCopiedNs = 1;
 // Filling the 256 entries of a start map, or copying another's.
 constexpr double kPerMapFillNs = 60;
 // A literal or a set tests the 256 characters that a map holds, each folded to lower case first when case is
-// ignored; a set may compare each with its single characters, the collation key of each with its ranges or
-// the primary key with its equivalence classes, and classify each.
+// ignored; a set folds it again for each of its single characters, may compare the collation key of each with
+// its ranges or the primary key with its equivalence classes, and classifies each. `\R` is such a set of six
+// line ends, after a literal.
 constexpr double kMapEntries = 256;
-constexpr double kPerFoldNs = 40;
-// A literal's own test of each character is quicker.
+constexpr double kPerFoldNs = 16;
+// A literal folds and compares each character once.
 constexpr double kPerLiteralFoldNs = 24;
 constexpr double kPerCompareNs = 8;
 constexpr double kPerCollationKeyNs = 400;

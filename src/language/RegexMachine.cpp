@@ -13,7 +13,8 @@ namespace {
 // reads, and the one after a backslash, which it reads apart.
 constexpr double kPerCharacterNs = 60;
 constexpr double kPerEscapedCharacterNs = 30;
-// Boost keeps the names of groups sorted, moving each new one down into place.
+// Boost keeps the names of groups sorted, moving each new one down past those that sort after it; never past
+// one of the same name.
 constexpr double kPerPairOfNamesNs = 0.42;
 // A repeat of a group, or an alternative, is inserted before what it applies to, which moves all of that
 // along in memory.
@@ -35,8 +36,13 @@ public:
     // Boost makes its traits at the start of each compilation.
     MachineReader() : m_stackTop(static_cast<const char*>(__builtin_frame_address(0))) {}
 
-    // At most this many groups of the pattern have a name; none is sorted beyond them.
-    void NamesAtMost(std::size_t names) const { m_namesAtMost = static_cast<double>(names); }
+    // At most this many groups of the pattern have a name; none is sorted beyond them. Of each pair of them,
+    // this share has two different names, which the sort may have to move past each other.
+    void NamesAtMost(std::size_t names, double differingPairs) const
+    {
+        m_namesAtMost = static_cast<double>(names);
+        m_differingPairs = differingPairs;
+    }
 
     // The parser asks this of every character, at each depth of its recursion.
     boost::regex_constants::syntax_type syntax_type(wchar_t c) const
@@ -93,7 +99,8 @@ private:
         const auto depth = static_cast<std::size_t>(std::max<std::ptrdiff_t>(m_stackTop - here, 0));
         machine.parseStackBytes = std::max(machine.parseStackBytes, depth);
         const double names = std::min(m_groups, m_namesAtMost);
-        machine.parseNanoseconds = m_characters * kPerCharacterNs + names * names * kPerPairOfNamesNs +
+        machine.parseNanoseconds = m_characters * kPerCharacterNs +
+                                   names * names * m_differingPairs * kPerPairOfNamesNs +
                                    m_moved * kPerByteMovedNs + m_lookupNs;
         if (depth > kMaxRegexStackBytes || machine.parseNanoseconds > kMaxRegexNanoseconds) {
             throw boost::regex_error("The expression is too complex.",
@@ -103,26 +110,51 @@ private:
 
     const char* m_stackTop;
     mutable double m_namesAtMost = 0;
+    mutable double m_differingPairs = 1;
     mutable double m_characters = 0;
     mutable double m_groups = 0;
     mutable double m_moved = 0;
     mutable double m_lookupNs = 0;
 };
 
-// Where a group may be given a name: `(?<name>`, `(?'name'` or `(?P<name>`. Counted in the text, whatever
+// The names that groups may be given: `(?<name>`, `(?'name'` or `(?P<name>`. Read in the text, whatever
 // quotes or sets it, so never fewer than Boost finds.
-std::size_t NamesAtMost(std::wstring_view pattern)
+std::vector<std::wstring_view> NamesAtMost(std::wstring_view pattern)
 {
-    std::size_t names = 0;
+    std::vector<std::wstring_view> names;
     for (std::size_t at = pattern.find(L"(?"); at != std::wstring_view::npos;
          at = pattern.find(L"(?", at + 1)) {
-        const std::wstring_view rest = pattern.substr(at + 2);
-        if (rest.starts_with(L'\'') || rest.starts_with(L"P<") ||
-            (rest.starts_with(L'<') && !rest.starts_with(L"<=") && !rest.starts_with(L"<!"))) {
-            ++names;
+        std::wstring_view rest = pattern.substr(at + 2);
+        wchar_t end = L'>';
+        if (rest.starts_with(L'\'')) {
+            end = L'\'';
+            rest.remove_prefix(1);
+        } else if (rest.starts_with(L"P<")) {
+            rest.remove_prefix(2);
+        } else if (rest.starts_with(L'<') && !rest.starts_with(L"<=") && !rest.starts_with(L"<!")) {
+            rest.remove_prefix(1);
+        } else {
+            continue;
         }
+        names.push_back(rest.substr(0, rest.find(end)));
     }
     return names;
+}
+
+// Of all pairs of these names, the share of those that differ.
+double DifferingPairs(std::vector<std::wstring_view> names)
+{
+    std::ranges::sort(names);
+    double same = 0;
+    for (auto first = names.begin(); first != names.end();) {
+        const auto last =
+            std::find_if(first, names.end(), [&](std::wstring_view name) { return name != *first; });
+        const auto count = static_cast<double>(last - first);
+        same += count * count;
+        first = last;
+    }
+    const auto all = static_cast<double>(names.size());
+    return 1 - same / (all * all);
 }
 
 } // namespace
@@ -303,8 +335,8 @@ void basic_regex_creator<wchar_t, MachineReader>::finalize(const wchar_t* /*firs
 
 RegexMachine ReadRegexMachine(std::wstring_view pattern, boost::wregex::flag_type flags)
 {
-    const std::size_t names = NamesAtMost(pattern);
-    if (names == 0) {
+    const std::vector<std::wstring_view> names = NamesAtMost(pattern);
+    if (names.empty()) {
         const boost::basic_regex<wchar_t, MachineReader> reader(pattern.data(),
                                                                 pattern.data() + pattern.size(), flags);
         return std::move(reader.get_traits().machine);
@@ -312,7 +344,7 @@ RegexMachine ReadRegexMachine(std::wstring_view pattern, boost::wregex::flag_typ
     // The traits that a pattern is given to first stay with it, and so can learn what its text holds.
     boost::basic_regex<wchar_t, MachineReader> reader;
     reader.imbue(MachineReader().getloc());
-    reader.get_traits().NamesAtMost(names);
+    reader.get_traits().NamesAtMost(names.size(), DifferingPairs(names));
     reader.assign(pattern.data(), pattern.data() + pattern.size(), flags);
     return std::move(reader.get_traits().machine);
 }

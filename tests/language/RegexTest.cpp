@@ -1,4 +1,5 @@
 #include "language/RegexCompiler.h"
+#include "runtime/Encoding.h"
 #include "runtime/Handles.h"
 #include "support/LanguageFixture.h"
 #include "support/OrdinaryPatterns.h"
@@ -74,6 +75,34 @@ TEST_F(LanguageRegex, WhatATranslatorWritesCompilesEvenWhenItIsLong)
             EXPECT_EQ(LoadPattern(EscapedForXml(pattern)), S_OK) << pattern.substr(0, 40);
         }
     });
+}
+
+// Boost compiles each of these in under 20 ms: thousands of alternatives each led by a set of two letters,
+// which case ignored folds for each of them; line ends, each a set of six; one name given to many groups,
+// which Boost's sort of the names never moves. In UTF-8.
+std::vector<std::string> PatternsOfOneCheapShapeRepeated()
+{
+    std::string words;
+    std::string sets;
+    for (int i = 0; i < 2000; ++i) {
+        words += (i ? "|[Ww]ord" : "[Ww]ord") + std::to_string(100 + i);
+        // A letter and one of U+00E0 to U+00FF.
+        sets += std::string(i ? "|[" : "[") + static_cast<char>('a' + i % 26) + "\xc3" +
+                static_cast<char>(0xa0 + i % 32) + "]";
+    }
+    return {"\\b(?:" + words + ")\\b", "(?:" + sets + ")+", Repeated("\\R", 800), Repeated("(?<n>a)", 14000)};
+}
+
+TEST_F(LanguageRegex, PatternsThatBoostCompilesQuicklyAreAcceptedWhateverShapeTheyRepeat)
+{
+    const std::vector<std::string> patterns = PatternsOfOneCheapShapeRepeated();
+    const std::wstring found[] = {L"a WORD2099 here", L"\u00c0", std::wstring(800, L'\n'),
+                                  std::wstring(14000, L'A')};
+    ASSERT_EQ(patterns.size(), std::size(found));
+    for (std::size_t i = 0; i < patterns.size(); ++i) {
+        ASSERT_EQ(LoadPattern(EscapedForXml(patterns[i])), S_OK) << patterns[i].substr(0, 40);
+        EXPECT_TRUE(Finds(1, found[i])) << patterns[i].substr(0, 40);
+    }
 }
 
 // Each of these overflowed a small stack or ran for seconds to minutes when given to Boost unchecked.
@@ -156,6 +185,7 @@ TEST(RegexBudget, EachPatternIsChargedAtLeastTwoThirdsOfWhatCompilingItTakes)
     for (int i = 0; i < 9000; ++i) {
         names += (i ? L"|(?<n" : L"(?<n") + std::to_wstring(i) + L">)";
     }
+    const std::vector<std::string> cheap = PatternsOfOneCheapShapeRepeated();
     struct Measured {
         const char* what;
         std::wstring pattern;
@@ -175,6 +205,10 @@ TEST(RegexBudget, EachPatternIsChargedAtLeastTwoThirdsOfWhatCompilingItTakes)
         {"named groups", names + L")", 67.7},
         {"recursions into one long group", Wide("(" + Repeated(".", 20000) + ")" + Repeated("(?1)", 2000)),
          39.2},
+        {"words led by a set of both cases", ToWide(CP_UTF8, cheap[0]), 17.7},
+        {"sets of two letters", ToWide(CP_UTF8, cheap[1]), 17.1},
+        {"line ends", ToWide(CP_UTF8, cheap[2]), 20.3},
+        {"groups of one name", ToWide(CP_UTF8, cheap[3]), 6.4},
     };
     for (const Measured& measured : patterns) {
         CRegexBudget budget;
