@@ -2066,9 +2066,14 @@ private:
 // The file that a load found is told from one that takes its name at once, however alike the two look.
 TEST_F(BuiltConfigLib, AFileThatTakesTheNameAsTheLoadEndsIsNotTakenForTheOneFound)
 {
+    const auto tooLarge = [](char byte) {
+        std::string bytes;
+        bytes.resize(10'600'000, byte);
+        return bytes;
+    };
     LoadBuiltDll();
-    const std::wstring path = WriteBytes(InProfile(L"config\\history.xml"), std::string(10'600'000, 'A'));
-    const std::wstring other = WriteBytes(InSandbox(L"other.xml"), std::string(10'600'000, 'B'));
+    const std::wstring path = WriteBytes(InProfile(L"config\\history.xml"), tooLarge('A'));
+    const std::wstring other = WriteBytes(InSandbox(L"other.xml"), tooLarge('B'));
     WIN32_FILE_ATTRIBUTE_DATA found{};
     Require(GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &found), "reading a file's times");
     {
@@ -2084,7 +2089,7 @@ TEST_F(BuiltConfigLib, AFileThatTakesTheNameAsTheLoadEndsIsNotTakenForTheOneFoun
     EXPECT_FALSE(Exists(other));
     config->SetInt(L"Options", L"TabSize", 6);
     EXPECT_EQ(config->Save(), CP_E_SAVE);
-    EXPECT_EQ(ReadBytes(path), std::string(10'600'000, 'B'));
+    EXPECT_EQ(ReadBytes(path), tooLarge('B'));
     EXPECT_FALSE(Exists(path + L".bad"));
 }
 
