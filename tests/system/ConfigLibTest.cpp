@@ -1433,15 +1433,10 @@ std::shared_ptr<INTERNAL_IFC::ILogMgr> LogMgr()
         EXPORTED(GetGlobalMgr)(nullptr, nullptr)->GetMgr(GLOBALMGR_LOG));
 }
 
-// A log of the calling thread that takes a file for itself, shutting everyone else out, as soon as its load
-// is said to have failed: the damaged bytes cannot be kept then, and can once it lets go. Given a text, it
-// writes that to the file instead, as another program may at that moment.
-class HoldingAFailedLoad final : public IQXLog {
+// A log of the calling thread that does something to a file as the load reports what it met: each entry, with
+// its error's message before it, goes to Take.
+class ReactingLog : public IQXLog {
 public:
-    explicit HoldingAFailedLoad(std::wstring path, std::optional<std::string> replacement = {})
-        : m_path(std::move(path)), m_replacement(std::move(replacement))
-    {}
-
     HRESULT LogBuffer(const char* /*data*/, int /*length*/) override { return S_OK; }
     HRESULT Log(const std::wstring& text) override { return Take(text); }
     HRESULT LogError(const CCP_Exception* error, const std::wstring& text) override
@@ -1450,11 +1445,24 @@ public:
     }
     void Clear() override {}
 
+protected:
+    virtual HRESULT Take(const std::wstring& text) = 0;
+};
+
+// A log of the calling thread that takes a file for itself, shutting everyone else out, as soon as its load
+// is said to have failed: the damaged bytes cannot be kept then, and can once it lets go. Given a text, it
+// writes that to the file instead, as another program may at that moment.
+class HoldingAFailedLoad final : public ReactingLog {
+public:
+    explicit HoldingAFailedLoad(std::wstring path, std::optional<std::string> replacement = {})
+        : m_path(std::move(path)), m_replacement(std::move(replacement))
+    {}
+
     void LetGo() { m_holder.Reset(); }
     const std::wstring& Texts() const { return m_texts; }
 
 private:
-    HRESULT Take(const std::wstring& text)
+    HRESULT Take(const std::wstring& text) override
     {
         m_texts += text + L"\n";
         if (!m_holder && !m_replaced && text.find(L"Failed to load: ") != std::wstring::npos) {
@@ -1796,19 +1804,14 @@ TEST_F(BuiltConfigLib, TheDefaultsInPlaceOfTheMainFileAreBoundToItAndTellWhether
 
 // A log of the calling thread that, each time a load is said to have failed, writes other damaged bytes into
 // the file, as a program that keeps rewriting it would.
-class RewritingEachFailedLoad final : public IQXLog {
+class RewritingEachFailedLoad final : public ReactingLog {
 public:
     explicit RewritingEachFailedLoad(std::wstring path) : m_path(std::move(path)) {}
-
-    HRESULT LogBuffer(const char* /*data*/, int /*length*/) override { return S_OK; }
-    HRESULT Log(const std::wstring& text) override { return Take(text); }
-    HRESULT LogError(const CCP_Exception* /*error*/, const std::wstring& text) override { return Take(text); }
-    void Clear() override {}
 
     int Rewrites() const { return m_rewrites; }
 
 private:
-    HRESULT Take(const std::wstring& text)
+    HRESULT Take(const std::wstring& text) override
     {
         if (text.find(L"Failed to load: ") != std::wstring::npos) {
             WriteBytes(m_path, std::string(static_cast<std::size_t>(2 + m_rewrites++), '<'));
@@ -2034,22 +2037,14 @@ TEST_F(BuiltConfigLib, AStandInRefusedForAFileHeldShutSavesOnceAReloadFindsItDam
 
 // A log of the calling thread that, as the load reports a file too large to read, renames another file of the
 // same size and write time over it, as a copy with its times kept would arrive.
-class RenamingAtTheSizeReport final : public IQXLog {
+class RenamingAtTheSizeReport final : public ReactingLog {
 public:
     RenamingAtTheSizeReport(std::wstring path, std::wstring other)
         : m_path(std::move(path)), m_other(std::move(other))
     {}
 
-    HRESULT LogBuffer(const char* /*data*/, int /*length*/) override { return S_OK; }
-    HRESULT Log(const std::wstring& text) override { return Take(text); }
-    HRESULT LogError(const CCP_Exception* error, const std::wstring& text) override
-    {
-        return Take(error ? error->message + L" " + text : text);
-    }
-    void Clear() override {}
-
 private:
-    HRESULT Take(const std::wstring& text)
+    HRESULT Take(const std::wstring& text) override
     {
         if (text.find(L"Invalid config file size") != std::wstring::npos && !m_other.empty()) {
             Require(MoveFileExW(m_other.c_str(), m_path.c_str(), MOVEFILE_REPLACE_EXISTING),
