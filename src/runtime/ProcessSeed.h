@@ -8,6 +8,7 @@ enum class SeedPurpose : std::uint64_t {
     TableKey,
     TableKeySecondHalf,
     FileName,
+    SweepStart,
 };
 
 /// Spreads each bit of `value` over the whole result, and no two values alike.

@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstring>
+#include <optional>
 #include <set>
 #include <string_view>
 #include <vector>
@@ -104,8 +105,11 @@ std::wstring FinalPathOf(HANDLE file)
 // at a bounded share of them, and the saves of a process go through the shares in turn: the names whose
 // digits begin with the same few digits, in the order of their names, so that the next save takes a share up
 // where the last one left it. A share that lists longer than one save may list is split into the sixteen
-// shares of one digit more. Under Wine each listing looks through the whole folder, and beyond that costs
-// some microseconds an entry listed, and opening an entry a tenth of a millisecond or more.
+// shares of one digit more. A process starts at one of the sixteen shares of one digit, drawn anew, so that
+// processes that save once each take on another part of the names, past any that stay. Under Wine each
+// listing looks through the whole folder, and beyond that costs half a microsecond for each name that
+// matches, however few of them it gives, and opening an entry a tenth of a millisecond or more: a first save
+// beside 100,000 side names that listed all of them would spend 50 ms more.
 constexpr int kListedPerSave = 256;
 constexpr std::size_t kOpenedPerSave = 16;
 
@@ -115,6 +119,11 @@ struct Sweep {
     std::wstring after;  // The last name of the share that was looked at; empty before its first.
 };
 
+std::wstring FirstShare()
+{
+    return {L"0123456789abcdef"[SpreadBits(DrawProcessSeed(SeedPurpose::SweepStart)) & 0xFU]};
+}
+
 // Saves of one target take turns under its mutex, but other targets are saved meanwhile. A process saves few
 // files.
 class SweepTable {
@@ -123,14 +132,17 @@ public:
     {
         AcquireSRWLockExclusive(&m_lock);
         const auto found = std::ranges::find(m_sweeps, target, &Entry::target);
-        Sweep sweep = found != m_sweeps.end() ? found->sweep : Sweep{};
+        std::optional<Sweep> sweep;
+        if (found != m_sweeps.end()) {
+            sweep = found->sweep;
+        }
         ReleaseSRWLockExclusive(&m_lock);
-        return sweep;
+        return sweep ? *std::move(sweep) : Sweep{FirstShare(), {}};
     }
 
     void Keep(const std::wstring& target, Sweep sweep)
     {
-        // A sweep that is dropped starts again from the first share, which costs only time.
+        // A sweep that is dropped starts again at a share drawn anew, which costs only time.
         constexpr std::size_t kMostTargets = 64;
         AcquireSRWLockExclusive(&m_lock);
         if (const auto found = std::ranges::find(m_sweeps, target, &Entry::target); found != m_sweeps.end()) {
@@ -212,11 +224,12 @@ std::vector<std::wstring> NamesToLookAt(const std::wstring& target, std::wstring
     return names;
 }
 
-// A save that was killed leaves its file behind, which later saves of the same target clear: the next one,
-// unless the folder holds more side names than one save looks at. Nobody else makes such names, but anybody
-// may put something under one: only a plain file is cleared, with no other name and not read-only, that
-// leads nowhere else and that no one holds open (a save in progress holds its own). It is deleted through the
-// handle that was checked, never by its name, which Wine would follow.
+// A save that was killed leaves its file behind, which later saves of the same target clear: within the first
+// sixteen of a process, and then at each save, unless the folder holds more side names than one save looks
+// at. Nobody else makes such names, but anybody may put something under one: only a plain file is cleared,
+// with no other name and not read-only, that leads nowhere else and that no one holds open (a save in
+// progress holds its own). It is deleted through the handle that was checked, never by its name, which Wine
+// would follow.
 void ClearEndedSaves(const std::wstring& target)
 {
     const std::size_t slash = target.find_last_of(L'\\');

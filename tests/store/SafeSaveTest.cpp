@@ -55,7 +55,7 @@ TEST(SafeSave, AProcessKilledWhileSavingLeavesAWholeFile)
     MakeFolder(InSandbox(L"config"));
     ASSERT_EQ(SaveGeneration(0), S_OK);
 
-    // What a save writes beside the file. Each has a name of its own, which the next save clears.
+    // What a save writes beside the file. Each has a name of its own, which later saves clear.
     const auto sideFiles = [] { return ListFolder(InSandbox(L"config")).size() - 1; };
 
     // Goes on until enough kills have provably come in the middle of a save.
@@ -72,7 +72,10 @@ TEST(SafeSave, AProcessKilledWhileSavingLeavesAWholeFile)
         ASSERT_LE(sideFiles(), 1U);
     }
 
-    EXPECT_EQ(SaveGeneration(1), S_OK);
+    // The saves of a process go through all names beside the file within 16, from where it drew.
+    for (int generation = 1; generation <= 16 && sideFiles() > 0; ++generation) {
+        EXPECT_EQ(SaveGeneration(generation), S_OK);
+    }
     EXPECT_THAT(ListFolder(InSandbox(L"config")), ElementsAre(L"a.xml"));
 }
 

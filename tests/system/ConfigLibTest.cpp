@@ -19,6 +19,7 @@
 #include <cstdint>
 #include <functional>
 #include <iomanip>
+#include <iterator>
 #include <optional>
 #include <sstream>
 #include <thread>
@@ -234,6 +235,50 @@ TEST_F(BuiltConfigLib, ALockedFileSurvivesTheLoadAndTheSavesOfItsStandIn)
     EXPECT_EQ(ReadBytes(history), kTabSize8);
 }
 
+// Names of the form that saves give the files that they write beside `path`: spread through the names, as the
+// fresh digits of killed saves are, or one after the other.
+std::vector<std::wstring> SideNames(const std::wstring& path, std::size_t count, std::uint64_t first,
+                                    std::uint64_t step)
+{
+    std::vector<std::wstring> names(count);
+    for (std::size_t i = 0; i < count; ++i) {
+        std::wostringstream name;
+        name << path << L'.' << std::hex << std::setw(16) << std::setfill(L'0') << first + i * step
+             << L".saving";
+        names[i] = name.str();
+    }
+    return names;
+}
+
+// As a killed save leaves them.
+std::vector<std::wstring> Leave(std::vector<std::wstring> names)
+{
+    for (const std::wstring& name : names) {
+        WriteBytes(name, "");
+    }
+    return names;
+}
+
+std::ptrdiff_t CountLeft(const std::vector<std::wstring>& names)
+{
+    return std::ranges::count_if(names, [](const std::wstring& name) { return Exists(name); });
+}
+
+std::wstring HistoryFile()
+{
+    return InProfile(L"config\\history.xml");
+}
+
+// Second names of a file elsewhere, which no save may clear.
+std::vector<std::wstring> LinkAll(std::vector<std::wstring> names)
+{
+    const std::wstring linked = WriteBytes(InSandbox(L"elsewhere\\linked.xml"), "linked");
+    for (const std::wstring& name : names) {
+        Require(CreateHardLinkW(name.c_str(), linked.c_str(), nullptr), "linking");
+    }
+    return names;
+}
+
 // A folder may hold any number of files that saves left under the names that they write beside a file, and
 // of entries under such names that no save may clear. A save takes on a few of them; the saves that follow
 // go on through the rest, past those that stay.
@@ -242,27 +287,6 @@ TEST_F(BuiltConfigLib, SavesClearWhatKilledSavesLeftAFewAtATime)
     LoadBuiltDll();
     Config config;
     ASSERT_EQ(EXPORTED(LoadConfigurationFile)(L"history.xml", &config), S_OK);
-    const std::wstring path = InProfile(L"config\\history.xml");
-    // Spread through the names, as the fresh digits of killed saves are, or one after the other.
-    const auto sideNames = [&](std::size_t count, std::uint64_t first, std::uint64_t step) {
-        std::vector<std::wstring> names(count);
-        for (std::size_t i = 0; i < count; ++i) {
-            std::wostringstream name;
-            name << path << L'.' << std::hex << std::setw(16) << std::setfill(L'0') << first + i * step
-                 << L".saving";
-            names[i] = name.str();
-        }
-        return names;
-    };
-    const auto leave = [](const std::vector<std::wstring>& names) {
-        for (const std::wstring& name : names) {
-            WriteBytes(name, "");
-        }
-        return names;
-    };
-    const auto countLeft = [](const std::vector<std::wstring>& names) {
-        return std::ranges::count_if(names, [](const std::wstring& name) { return Exists(name); });
-    };
     int number = 0;
     const auto save = [&] {
         config->SetInt(L"s", L"n", ++number);
@@ -270,32 +294,82 @@ TEST_F(BuiltConfigLib, SavesClearWhatKilledSavesLeftAFewAtATime)
     };
     const auto saveUntilCleared = [&](const std::vector<std::wstring>& names) {
         int saves = 0;
-        for (; countLeft(names) > 0 && saves < 1000; ++saves) {
+        for (; CountLeft(names) > 0 && saves < 1000; ++saves) {
             EXPECT_EQ(save(), S_OK);
         }
         return saves;
     };
 
-    const auto leftovers = leave(sideNames(300, 7, 0x0123456789abcdefULL));
+    const auto leftovers = Leave(SideNames(HistoryFile(), 300, 7, 0x0123456789abcdefULL));
     ASSERT_EQ(save(), S_OK);
-    EXPECT_GT(countLeft(leftovers), 0);
-    EXPECT_LT(countLeft(leftovers), 300);
+    EXPECT_GT(CountLeft(leftovers), 0);
+    EXPECT_LT(CountLeft(leftovers), 300);
     EXPECT_LT(saveUntilCleared(leftovers), 1000);
 
-    // Second names of a file elsewhere, which come first in the order of the names and stay.
-    const std::wstring linked = WriteBytes(InSandbox(L"elsewhere\\linked.xml"), "linked");
-    const auto links = sideNames(300, 0, 1);
-    for (const std::wstring& link : links) {
-        ASSERT_TRUE(CreateHardLinkW(link.c_str(), linked.c_str(), nullptr));
-    }
-    const auto later = leave(sideNames(100, 0xf000000000000000ULL, 1));
+    // They come first in the order of the names.
+    const auto links = LinkAll(SideNames(HistoryFile(), 300, 0, 1));
+    const auto later = Leave(SideNames(HistoryFile(), 100, 0xf000000000000000ULL, 1));
     EXPECT_LT(saveUntilCleared(later), 1000);
-    EXPECT_EQ(countLeft(links), 300);
-    EXPECT_EQ(ReadBytes(linked), "linked");
+    EXPECT_EQ(CountLeft(links), 300);
+    EXPECT_EQ(ReadBytes(InSandbox(L"elsewhere\\linked.xml")), "linked");
 
     Config reloaded;
     ASSERT_EQ(EXPORTED(LoadConfigurationFile)(L"history.xml", &reloaded), S_OK);
     EXPECT_EQ(reloaded->GetInt(L"s", L"n", 0), number);
+}
+
+// Each save opens at most 16 of the names, and where they are more than it lists, it goes on among fewer of
+// them: behind the first 20 of each sixteenth of the names stand 250 more, which the second save does not
+// reach.
+TEST_F(BuiltConfigLib, ASaveOpensAFewSideNamesAndGoesOnAmongFewerWhereTheyAreManyToList)
+{
+    LoadBuiltDll();
+    Config config;
+    ASSERT_EQ(EXPORTED(LoadConfigurationFile)(L"history.xml", &config), S_OK);
+    // Saves of a file that is there go on from each other.
+    ASSERT_EQ(config->Save(), S_OK);
+    std::vector<std::wstring> first;
+    std::vector<std::wstring> behind;
+    for (std::uint64_t digit = 0; digit < 16; ++digit) {
+        std::ranges::copy(Leave(SideNames(HistoryFile(), 20, digit << 60U, 1)), std::back_inserter(first));
+        std::ranges::copy(Leave(SideNames(HistoryFile(), 250, (digit << 60U) | (1ULL << 56U), 1)),
+                          std::back_inserter(behind));
+    }
+
+    config->SetInt(L"s", L"n", 1);
+    ASSERT_EQ(config->Save(), S_OK);
+    EXPECT_EQ(CountLeft(first), 20 * 16 - 16);
+    EXPECT_EQ(CountLeft(behind), 250 * 16);
+    // The rest of those 20 stand alone among the names that begin like them.
+    config->SetInt(L"s", L"n", 2);
+    ASSERT_EQ(config->Save(), S_OK);
+    EXPECT_EQ(CountLeft(first), 20 * 16 - 20);
+    EXPECT_EQ(CountLeft(behind), 250 * 16);
+}
+
+const ChildRole kHistorySaver(L"history-saver", [](const std::wstring& number) {
+    LoadBuiltDll();
+    Config config;
+    ASSERT_EQ(EXPORTED(LoadConfigurationFile)(L"history.xml", &config), S_OK);
+    config->SetInt(L"s", L"n", std::stoi(number));
+    EXPECT_EQ(config->Save(), S_OK);
+});
+
+// Each process starts somewhere else among the names, so that those that save once clear leftovers too, past
+// names that stay where the order of the names begins.
+TEST_F(BuiltConfigLib, ProcessesThatSaveOnceClearLeftoversPastNamesThatStay)
+{
+    WriteBytes(HistoryFile(), "<config/>");
+    const auto links = LinkAll(SideNames(HistoryFile(), 16, 0, 1));
+    // Evenly through the names: about 19 begin with each digit.
+    const auto leftovers = Leave(SideNames(HistoryFile(), 300, 0x100, 0x00DA740DA740DA74ULL));
+
+    ASSERT_TRUE(kHistorySaver.RunMany(16));
+    // One in sixteen starts among the links, where it clears nothing, and each of the others clears up to 16
+    // of the names that begin like its start: 16 processes leave about 130, and 250 or more only where nearly
+    // all of them draw a few starts.
+    EXPECT_LT(CountLeft(leftovers), 250);
+    EXPECT_EQ(CountLeft(links), 16);
 }
 
 TEST_F(BuiltConfigLib, ProcessesStartingAtOnceOnAnEmptyProfileAllSucceed)
