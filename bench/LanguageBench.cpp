@@ -1,5 +1,6 @@
 #include "Goals.h"
 #include "language/LanguageMgr.h"
+#include "language/RegexCompiler.h"
 #include "runtime/ScopeExit.h"
 #include "support/Allocations.h"
 #include "support/Sandbox.h"
@@ -109,11 +110,32 @@ void BareParse(benchmark::State& state)
     }
 }
 
+// A pattern that quotes 10,000 marks of group names, each open to the end of the pattern, and one that quotes
+// as many other marks. The guard reads the names that a pattern may give its groups before Boost parses it.
+template <const wchar_t* Mark>
+void GuardedCompileOfQuotedMarks(benchmark::State& state)
+{
+    std::wstring pattern = L"\\Q";
+    for (int i = 0; i < 10'000; ++i) {
+        pattern += Mark;
+    }
+    pattern += L"\\E";
+    for ([[maybe_unused]] const auto iteration : state) {
+        benchmark::DoNotOptimize(CompileRegex(pattern, /*caseSensitive=*/false));
+    }
+}
+
+constexpr wchar_t kMarkOfName[] = L"(?<";
+constexpr wchar_t kOtherMark[] = L"(?:";
+
 const TimeRatio kLookup({"GetStringById", StringById},
                         {"a vector index under a critical section", LockedVectorIndex}, 2);
 const Figure kLookupAllocations("GetStringById of each unmarked text", "allocations", 0,
                                 AllocationsOfStringById);
 const TimeRatio kLoad({"loading a language file of 5,000 texts", LoadLanguageFile},
                       {"tinyxml2 parsing that language", BareParse}, 3);
+const TimeRatio kQuotedNames(
+    {"a guarded compile of 10,000 quoted marks of names", GuardedCompileOfQuotedMarks<kMarkOfName>},
+    {"the same of 10,000 other quoted marks", GuardedCompileOfQuotedMarks<kOtherMark>}, 2);
 
 } // namespace

@@ -320,6 +320,24 @@ void CostlyFamilies()
         {"(?1)...(.....) recursions first",
          {1720, 2500},
          [](int n) { return Repeated(L"(?1)", n) + L"(" + Repeated(L".", 20'000) + L")"; }},
+        {"\\Q(?<(?<...\\E marks of names quoted, never closed",
+         {10000, 33000},
+         [](int n) { return L"\\Q" + Repeated(L"(?<", n) + L"\\E"; }},
+        {"(?#(?<(?<...) marks of names in a comment, never closed",
+         {10000, 33000},
+         [](int n) { return L"(?#" + Repeated(L"(?<", n) + L")x"; }},
+        {"[(?<]...> marks of names in sets, closed once",
+         {5000, 20000},
+         [](int n) { return Repeated(L"[(?<]", n) + L">"; }},
+        {"\\Q(?'a'...\\E then (?<nK>a)... quoted names alike before named groups",
+         {1000, 3000},
+         [](int n) {
+             std::wstring result = L"\\Q" + Repeated(L"(?'a'", 3 * n) + L"\\E";
+             for (int i = 0; i < n; ++i) {
+                 result += L"(?<n" + std::to_wstring(i) + L">a)";
+             }
+             return result;
+         }},
         {"(?|(?<nK>)|...) names in a branch reset",
          {1000, 3000, 9000},
          [](int n) {

@@ -26,6 +26,10 @@ constexpr double kPerSetBuiltNs = 40;
 // The guard's own work: its copy of each state, and each state of its own measure of a look-behind.
 constexpr double kPerStateCopiedNs = 90;
 constexpr double kPerBackstepStateNs = 40;
+// Before the parse, it reads the names that groups may be given and counts those that are alike: each name
+// that it finds, and each character of one.
+constexpr double kPerNameReadNs = 30;
+constexpr double kPerNameCharacterReadNs = 1;
 // Every other step of the guard's own analysis, each a turn of one of its loops: each state that it looks at
 // in a pass over the machine, in a scan for a recursion's target or in a walk; each walk that it starts; and
 // each mark of a recursion that a walk copies or resets.
@@ -71,7 +75,9 @@ public:
         m_cost.stackBytes = m_machine.parseStackBytes;
         Charge(m_machine.parseNanoseconds + static_cast<double>(m_states.size()) * kPerStateNs);
         m_cost.guardNanoseconds =
-            m_machine.parseNanoseconds + static_cast<double>(m_states.size()) * kPerStateCopiedNs;
+            m_machine.parseNanoseconds + static_cast<double>(m_machine.namesRead) * kPerNameReadNs +
+            static_cast<double>(m_machine.nameCharactersRead) * kPerNameCharacterReadNs +
+            static_cast<double>(m_states.size()) * kPerStateCopiedNs;
         // The parser took the collation key of each end of a range, and the primary key of each equivalence
         // class.
         for (const RegexState& state : m_states) {

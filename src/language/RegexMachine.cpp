@@ -1,5 +1,9 @@
 #include "language/RegexMachine.h"
 
+#include "runtime/SipHash.h"
+
+#include <boost/unordered/unordered_flat_map.hpp>
+
 #include <algorithm>
 #include <vector>
 
@@ -8,6 +12,14 @@
 // traits alone, the step that ends the parse hands over the states instead of analysing them.
 
 namespace {
+
+struct GroupNames {
+    std::size_t count = 0;
+    // Of all ordered pairs of them, those of two different names, which the sort may have to move past each
+    // other.
+    double differingPairs = 0;
+    std::size_t charactersRead = 0;
+};
 
 // Reading the pattern, and the copy of the states that the parser makes: each character that the parser
 // reads, and the one after a backslash, which it reads apart.
@@ -36,12 +48,12 @@ public:
     // Boost makes its traits at the start of each compilation.
     MachineReader() : m_stackTop(static_cast<const char*>(__builtin_frame_address(0))) {}
 
-    // At most this many groups of the pattern have a name; none is sorted beyond them. Of each pair of them,
-    // this share has two different names, which the sort may have to move past each other.
-    void NamesAtMost(std::size_t names, double differingPairs) const
+    // At most this many groups of the pattern have a name, and at most this many ordered pairs of them have
+    // two different names, which the sort may have to move past each other; none is sorted beyond them.
+    void NamesAtMost(const GroupNames& names) const
     {
-        m_namesAtMost = static_cast<double>(names);
-        m_differingPairs = differingPairs;
+        m_namesAtMost = static_cast<double>(names.count);
+        m_differingPairs = names.differingPairs;
     }
 
     // The parser asks this of every character, at each depth of its recursion.
@@ -100,7 +112,7 @@ private:
         machine.parseStackBytes = std::max(machine.parseStackBytes, depth);
         const double names = std::min(m_groups, m_namesAtMost);
         machine.parseNanoseconds = m_characters * kPerCharacterNs +
-                                   names * names * m_differingPairs * kPerPairOfNamesNs +
+                                   std::min(names * names, m_differingPairs) * kPerPairOfNamesNs +
                                    m_moved * kPerByteMovedNs + m_lookupNs;
         if (depth > kMaxRegexStackBytes || machine.parseNanoseconds > kMaxRegexNanoseconds) {
             throw boost::regex_error("The expression is too complex.",
@@ -110,21 +122,28 @@ private:
 
     const char* m_stackTop;
     mutable double m_namesAtMost = 0;
-    mutable double m_differingPairs = 1;
+    mutable double m_differingPairs = 0;
     mutable double m_characters = 0;
     mutable double m_groups = 0;
     mutable double m_moved = 0;
     mutable double m_lookupNs = 0;
 };
 
-// The names that groups may be given: `(?<name>`, `(?'name'` or `(?P<name>`. Read in the text, whatever
-// quotes or sets it, so never fewer than Boost finds.
-std::vector<std::wstring_view> NamesAtMost(std::wstring_view pattern)
+// The names that groups may be given, `(?<name>`, `(?'name'` or `(?P<name>`, read in the text whatever quotes
+// or sets it, so never fewer than Boost finds. Boost's name runs to its closing mark, whatever it holds; one
+// read here ends at the next `(?` as well, so that each character is read once however the marks fall. A
+// name cut short so, or with no closing mark, counts as unlike every other, which only adds pairs that
+// differ.
+[[gnu::noinline]] GroupNames ReadGroupNames(std::wstring_view pattern)
 {
-    std::vector<std::wstring_view> names;
-    for (std::size_t at = pattern.find(L"(?"); at != std::wstring_view::npos;
-         at = pattern.find(L"(?", at + 1)) {
-        std::wstring_view rest = pattern.substr(at + 2);
+    GroupNames names;
+    boost::unordered_flat_map<std::wstring_view, double, KeyedHash> seen;
+    double samePairs = 0;
+    std::size_t next = pattern.find(L"(?");
+    while (next != std::wstring_view::npos) {
+        const std::size_t at = next;
+        next = pattern.find(L"(?", at + 2);
+        std::wstring_view rest = pattern.substr(at + 2, std::min(next, pattern.size()) - at - 2);
         wchar_t end = L'>';
         if (rest.starts_with(L'\'')) {
             end = L'\'';
@@ -136,25 +155,21 @@ std::vector<std::wstring_view> NamesAtMost(std::wstring_view pattern)
         } else {
             continue;
         }
-        names.push_back(rest.substr(0, rest.find(end)));
+        ++names.count;
+        const std::size_t close = rest.find(end);
+        names.charactersRead += std::min(close, rest.size());
+        // Each name is alike with itself, and with each earlier one of its name, either way round.
+        if (close == std::wstring_view::npos) {
+            ++samePairs;
+            continue;
+        }
+        double& earlier = seen[rest.substr(0, close)];
+        samePairs += 2 * earlier + 1;
+        ++earlier;
     }
+    const auto count = static_cast<double>(names.count);
+    names.differingPairs = count * count - samePairs;
     return names;
-}
-
-// Of all pairs of these names, the share of those that differ.
-double DifferingPairs(std::vector<std::wstring_view> names)
-{
-    std::ranges::sort(names);
-    double same = 0;
-    for (auto first = names.begin(); first != names.end();) {
-        const auto last =
-            std::find_if(first, names.end(), [&](std::wstring_view name) { return name != *first; });
-        const auto count = static_cast<double>(last - first);
-        same += count * count;
-        first = last;
-    }
-    const auto all = static_cast<double>(names.size());
-    return 1 - same / (all * all);
 }
 
 } // namespace
@@ -333,10 +348,13 @@ void basic_regex_creator<wchar_t, MachineReader>::finalize(const wchar_t* /*firs
 
 } // namespace boost::BOOST_REGEX_DETAIL_NS
 
+// The parse throws through this frame, which has a frame pointer for the traits to measure the stack from.
+// Under Wine, an exception that passes a function that sets its frame pointer before it saves XMM registers
+// hands them back to the caller as the function left them: so nothing here keeps a floating-point value.
 RegexMachine ReadRegexMachine(std::wstring_view pattern, boost::wregex::flag_type flags)
 {
-    const std::vector<std::wstring_view> names = NamesAtMost(pattern);
-    if (names.empty()) {
+    const GroupNames names = ReadGroupNames(pattern);
+    if (names.count == 0) {
         const boost::basic_regex<wchar_t, MachineReader> reader(pattern.data(),
                                                                 pattern.data() + pattern.size(), flags);
         return std::move(reader.get_traits().machine);
@@ -344,7 +362,10 @@ RegexMachine ReadRegexMachine(std::wstring_view pattern, boost::wregex::flag_typ
     // The traits that a pattern is given to first stay with it, and so can learn what its text holds.
     boost::basic_regex<wchar_t, MachineReader> reader;
     reader.imbue(MachineReader().getloc());
-    reader.get_traits().NamesAtMost(names.size(), DifferingPairs(names));
+    reader.get_traits().NamesAtMost(names);
     reader.assign(pattern.data(), pattern.data() + pattern.size(), flags);
-    return std::move(reader.get_traits().machine);
+    RegexMachine machine = std::move(reader.get_traits().machine);
+    machine.namesRead = names.count;
+    machine.nameCharactersRead = names.charactersRead;
+    return machine;
 }

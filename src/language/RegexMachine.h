@@ -70,10 +70,15 @@ struct RegexMachine {
     /// compilation began, and its estimated time.
     std::size_t parseStackBytes = 0;
     double parseNanoseconds = 0;
+    /// What the guard's own reading of the names that groups may be given found before the parse: the names,
+    /// and the characters of them.
+    std::size_t namesRead = 0;
+    std::size_t nameCharactersRead = 0;
 };
 
 /// What compiling one pattern may take, parsing and analysing it: so that one that Boost compiles in 20 ms is
-/// always accepted, and one of 150 ms never: where the estimate is low, it is within a factor of three.
+/// accepted, unless it is made mostly of marks of groups that a quote, a comment or sets hold, and one of 150
+/// ms never: where the estimate is low, it is within a factor of three.
 inline constexpr double kMaxRegexNanoseconds = 60e6;
 /// So that a thread of 256 KB keeps room for its callers. Boost's parser takes 0.35 KB for each level
 /// of nested groups in the optimised build (about 1 KB in the checked one), and stops at 400 levels.
