@@ -129,11 +129,11 @@ private:
     mutable double m_lookupNs = 0;
 };
 
-// The names that groups may be given, `(?<name>`, `(?'name'` or `(?P<name>`, read in the text whatever quotes
-// or sets it, so never fewer than Boost finds. Boost's name runs to its closing mark, whatever it holds; one
-// read here ends at the next `(?` as well, so that each character is read once however the marks fall. A
-// name cut short so, or with no closing mark, counts as unlike every other, which only adds pairs that
-// differ.
+// The names that groups may be given, `(?<name>`, `(?'name'` or `(?znamez` (Boost takes the letter for the
+// quote), read in the text whatever quotes or sets it, so never fewer than Boost finds; `(?P<name>` too,
+// which Boost refuses. Boost's name runs to its closing mark, whatever it holds; one read here ends at the
+// next `(?` as well, so that each character is read once however the marks fall. A name cut short so, or with
+// no closing mark, counts as unlike every other, which only adds pairs that differ.
 [[gnu::noinline]] GroupNames ReadGroupNames(std::wstring_view pattern)
 {
     GroupNames names;
@@ -145,8 +145,8 @@ private:
         next = pattern.find(L"(?", at + 2);
         std::wstring_view rest = pattern.substr(at + 2, std::min(next, pattern.size()) - at - 2);
         wchar_t end = L'>';
-        if (rest.starts_with(L'\'')) {
-            end = L'\'';
+        if (rest.starts_with(L'\'') || rest.starts_with(L'z')) {
+            end = rest.front();
             rest.remove_prefix(1);
         } else if (rest.starts_with(L"P<")) {
             rest.remove_prefix(2);
@@ -350,7 +350,8 @@ void basic_regex_creator<wchar_t, MachineReader>::finalize(const wchar_t* /*firs
 
 // The parse throws through this frame, which has a frame pointer for the traits to measure the stack from.
 // Under Wine, an exception that passes a function that sets its frame pointer before it saves XMM registers
-// hands them back to the caller as the function left them: so nothing here keeps a floating-point value.
+// hands them back to the caller as the function left them: so no floating-point value here may be kept in a
+// register across the parse.
 RegexMachine ReadRegexMachine(std::wstring_view pattern, boost::wregex::flag_type flags)
 {
     const GroupNames names = ReadGroupNames(pattern);

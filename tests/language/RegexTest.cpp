@@ -218,6 +218,34 @@ TEST(RegexBudget, EachPatternIsChargedAtLeastTwoThirdsOfWhatCompilingItTakes)
     }
 }
 
+// Boost sorts a group's name in among the others whichever of its marks the name stands between.
+TEST(RegexBudget, GroupNamesArePricedWhicheverMarksHoldThem)
+{
+    const auto named = [](const std::wstring& open, const std::wstring& close) {
+        std::wstring pattern;
+        for (int i = 0; i < 9000; ++i) {
+            pattern.append(L"(?")
+                .append(open)
+                .append(L"n")
+                .append(std::to_wstring(i))
+                .append(close)
+                .append(L")");
+        }
+        return pattern;
+    };
+    const auto charge = [](const std::wstring& pattern) {
+        CRegexBudget budget;
+        const double whole = budget.LeftNanoseconds();
+        EXPECT_NO_THROW(CompileRegex(pattern, /*caseSensitive=*/false, &budget));
+        return whole - budget.LeftNanoseconds();
+    };
+    // The sort is about half of it; Boost reads two characters more of each angled mark.
+    const double angled = charge(named(L"<", L">"));
+    const double quoted = charge(named(L"'", L"'"));
+    EXPECT_GT(quoted, 0.95 * angled);
+    EXPECT_DOUBLE_EQ(charge(named(L"z", L"z")), quoted);
+}
+
 // The processor time that the calling thread has taken, in nanoseconds.
 double ThreadTimeNs()
 {

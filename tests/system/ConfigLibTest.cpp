@@ -326,7 +326,7 @@ TEST_F(BuiltConfigLib, ASaveOpensAFewSideNamesAndGoesOnAmongFewerWhereTheyAreMan
     LoadBuiltDll();
     Config config;
     ASSERT_EQ(EXPORTED(LoadConfigurationFile)(L"history.xml", &config), S_OK);
-    // Saves of a file that is there go on from each other.
+    // The save that makes the file keys its sweep by another spelling of the path than the saves after it.
     ASSERT_EQ(config->Save(), S_OK);
     std::vector<std::wstring> first;
     std::vector<std::wstring> behind;
