@@ -71,8 +71,7 @@ namespace {
 // Asking for attributes alone, the open is refused by no sharing.
 UniqueHandle OpenForAttributes(const std::wstring& path)
 {
-    return OpenFileHandle(path, FILE_READ_ATTRIBUTES, kShareReadWrite | FILE_SHARE_DELETE, OPEN_EXISTING,
-                          FILE_FLAG_BACKUP_SEMANTICS);
+    return OpenFileHandle(path, FILE_READ_ATTRIBUTES, kShareAny, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS);
 }
 
 } // namespace

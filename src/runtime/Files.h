@@ -16,6 +16,10 @@
 
 inline constexpr DWORD kShareReadWrite = FILE_SHARE_READ | FILE_SHARE_WRITE;
 
+/// What a reader of a file that saves replace shares: a save's handle, which renames the file, asks for
+/// DELETE.
+inline constexpr DWORD kShareAny = kShareReadWrite | FILE_SHARE_DELETE;
+
 /// The most that is ever read into memory at once: 500 MiB.
 inline constexpr std::uint64_t kMaxWholeFileSize = 0x1F400000;
 

@@ -52,8 +52,8 @@ bool IsOwnNameOfACopy(std::wstring_view leaf, std::wstring_view name)
 // name of the source, or of anything else, keeps nothing. Links are not followed.
 bool HoldsTheSameBytes(HANDLE source, const BY_HANDLE_FILE_INFORMATION& sourceInfo, const std::wstring& path)
 {
-    const UniqueHandle file = OpenFileHandle(path, GENERIC_READ, kShareReadWrite | FILE_SHARE_DELETE,
-                                             OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT);
+    const UniqueHandle file =
+        OpenFileHandle(path, GENERIC_READ, kShareAny, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT);
     BY_HANDLE_FILE_INFORMATION info{};
     if (!file || GetFileType(file.Get()) != FILE_TYPE_DISK ||
         !GetFileInformationByHandle(file.Get(), &info) || (info.dwFileAttributes & kNotAFile) != 0 ||
@@ -79,7 +79,7 @@ bool HoldsTheSameBytes(HANDLE source, const BY_HANDLE_FILE_INFORMATION& sourceIn
 // however often it is found damaged. Empty when there is none.
 std::wstring FindKeptCopy(const std::wstring& path)
 {
-    const UniqueHandle source = OpenFileHandle(path, GENERIC_READ, kShareReadWrite, OPEN_EXISTING);
+    const UniqueHandle source = OpenFileHandle(path, GENERIC_READ, kShareAny, OPEN_EXISTING);
     std::uint64_t size = 0;
     BY_HANDLE_FILE_INFORMATION sourceInfo{};
     if (!source || !QueryFileSize(source.Get(), &size) || size == 0 ||

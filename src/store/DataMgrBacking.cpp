@@ -33,11 +33,12 @@ FileContent ReadFileContent(const std::wstring& path, FileState* seen)
 {
     FileContent content;
     UniqueHandle file;
-    // A moment's hold by another program is waited out, as a save waits it out: a file that could not be read
-    // is never saved over, and would cost the program its saves.
+    // Saves here let the file be read throughout, and this shares what their handles ask for. A moment's hold
+    // by another program is waited out, as a save waits it out: a file that could not be read is never saved
+    // over, and would cost the program its saves.
     WithPatience(
         [&] {
-            file = OpenFileHandle(path, GENERIC_READ, kShareReadWrite, OPEN_EXISTING);
+            file = OpenFileHandle(path, GENERIC_READ, kShareAny, OPEN_EXISTING);
             return static_cast<bool>(file);
         },
         [&] {
@@ -566,6 +567,7 @@ bool CDataMgr::IsFileStillAsFound(const StandIn& standIn, const std::wstring& pa
     const std::wstring& source = isOlderFile ? standIn.source : path;
     const FileState now = QueryFileState(source);
     if (now.present && now != standIn.seen.file) {
+        RefuseIfUnread(standIn, L"file", source);
         ThrowNotSaved(L"file that it would replace was written after it was found damaged", source);
     }
     return now.present;
@@ -594,6 +596,7 @@ bool CDataMgr::IsValueStillAsFound(const StandIn& standIn)
 {
     const RegistryValueState now = QueryValueState(standIn.target, standIn.source);
     if (now.present && now != standIn.seen.value) {
+        RefuseIfUnread(standIn, L"value", CombinePath(standIn.target, standIn.source));
         ThrowNotSaved(L"value that it would replace was written after it was found damaged",
                       CombinePath(standIn.target, standIn.source));
     }

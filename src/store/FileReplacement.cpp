@@ -243,8 +243,7 @@ void ClearEndedSaves(const std::wstring& target)
         return;
     }
     const UniqueHandle folderHandle =
-        OpenFileHandle(folder, FILE_READ_ATTRIBUTES, kShareReadWrite | FILE_SHARE_DELETE, OPEN_EXISTING,
-                       FILE_FLAG_BACKUP_SEMANTICS);
+        OpenFileHandle(folder, FILE_READ_ATTRIBUTES, kShareAny, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS);
     std::wstring finalFolder = folderHandle ? FinalPathOf(folderHandle.Get()) : L"";
     if (finalFolder.empty()) {
         return;
@@ -307,13 +306,13 @@ Looks LooksOf(HANDLE file)
 }
 
 // Renaming over a file asks for less than writing to it, so this is also where a read-only or locked file
-// fails.
+// fails. Loads may read the file meanwhile.
 Original InspectOriginal(const std::wstring& path)
 {
     Original original{path, {}};
     UniqueHandle file;
     const auto open = [&] {
-        file = OpenFileHandle(path, GENERIC_WRITE | FILE_READ_ATTRIBUTES, 0, OPEN_EXISTING);
+        file = OpenFileHandle(path, GENERIC_WRITE | FILE_READ_ATTRIBUTES, FILE_SHARE_READ, OPEN_EXISTING);
         return static_cast<bool>(file);
     };
     if (!WithPatience(open, [&] { return !MayBeReplaced(path); })) {
@@ -345,8 +344,10 @@ public:
         SECURITY_ATTRIBUTES security{sizeof(security),
                                      looks.security.empty() ? nullptr : looks.security.data(), FALSE};
         for (int attempt = 0; !m_file && attempt < kFreshNameTries; ++attempt) {
+            // Loads may read it as soon as it has the target's name, while this handle is still open.
             m_file = OpenFileHandle(target + L"." + FreshDigits() + kSideFileSuffix, GENERIC_WRITE | DELETE,
-                                    0, CREATE_NEW, looks.attributes | FILE_ATTRIBUTE_ARCHIVE, &security);
+                                    FILE_SHARE_READ, CREATE_NEW, looks.attributes | FILE_ATTRIBUTE_ARCHIVE,
+                                    &security);
             if (!m_file && !IsNameTaken(GetLastError())) {
                 break;
             }
@@ -463,7 +464,7 @@ void ReplaceConfigFile(const std::wstring& path, std::string_view text, Function
 
 std::wstring CopyConfigFile(const std::wstring& source, const std::wstring& copy)
 {
-    const UniqueHandle file = OpenFileHandle(source, GENERIC_READ, kShareReadWrite, OPEN_EXISTING);
+    const UniqueHandle file = OpenFileHandle(source, GENERIC_READ, kShareAny, OPEN_EXISTING);
     ThrowUnless(static_cast<bool>(file), CP_E_OPEN, L"Could not read config file");
     Looks looks = LooksOf(file.Get());
     looks.attributes &= kKeptAttributes;

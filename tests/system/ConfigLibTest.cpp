@@ -233,6 +233,14 @@ TEST_F(BuiltConfigLib, ALockedFileSurvivesTheLoadAndTheSavesOfItsStandIn)
     EXPECT_THAT(other->GetPath(), testing::EndsWith(L"\\history.xml"));
     EXPECT_EQ(other->Save(), CP_E_SAVE);
     EXPECT_EQ(ReadBytes(history), kTabSize8);
+
+    // What is written since is unread too, and no damage was ever found.
+    WriteBytes(history, "<html/>");
+    const int refusals = Count(AppLog(), "could not be read: ");
+    EXPECT_EQ(other->Save(), CP_E_SAVE);
+    EXPECT_EQ(ReadBytes(history), "<html/>");
+    EXPECT_EQ(Count(AppLog(), "could not be read: "), refusals + 1);
+    EXPECT_EQ(Count(AppLog(), "found damaged"), 0);
 }
 
 // Names of the form that saves give the files that they write beside `path`: spread through the names, as the
@@ -2086,6 +2094,48 @@ TEST_F(BuiltConfigLib, ProcessesSavingOneFileUnderManyNamesNeverLoseTheirSavesTo
     const std::string log = AppLog();
     EXPECT_EQ(Count(log, "could not be read"), 0) << log;
     EXPECT_EQ(Count(log, "Configuration file could not be loaded"), 0) << log;
+}
+
+// A load reads a file that a save's handle holds, as every save's does once it has renamed its new file over
+// the old one.
+TEST_F(BuiltConfigLib, ALoadReadsAFileThatASavesHandleHolds)
+{
+    LoadBuiltDll();
+    const std::wstring path = WriteBytes(MainFile(), kTabSize8);
+    const UniqueHandle saving(NullIfInvalid(CreateFileW(path.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ,
+                                                        nullptr, OPEN_EXISTING, 0, nullptr)));
+    Require(static_cast<bool>(saving), "holding a file as a save does");
+    const Config config = LoadMain();
+    EXPECT_EQ(TabSize(config), 8);
+    EXPECT_EQ(Count(AppLog(), "could not be loaded"), 0);
+}
+
+// A load, which shares all that a save's handles ask, is never shut out while the file is saved.
+TEST_F(BuiltConfigLib, SavesNeverShutOutALoad)
+{
+    LoadBuiltDll();
+    const std::wstring path = WriteBytes(MainFile(), kTabSize8);
+    const Config config = LoadMain();
+    std::atomic<bool> isSaving = true;
+    int reads = 0;
+    int refusals = 0;
+    std::thread reader([&] {
+        while (isSaving) {
+            const bool isRead = static_cast<bool>(UniqueHandle(NullIfInvalid(CreateFileW(
+                path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                OPEN_EXISTING, 0, nullptr))));
+            ++(isRead ? reads : refusals);
+            Sleep(1); // A load that held the file all the time would keep any save from renaming over it.
+        }
+    });
+    for (int save = 0; save < 100; ++save) {
+        config->SetInt(L"Options", L"TabSize", save);
+        EXPECT_EQ(config->Save(), S_OK);
+    }
+    isSaving = false;
+    reader.join();
+    EXPECT_GT(reads, 0);
+    EXPECT_EQ(refusals, 0) << "of " << reads + refusals;
 }
 
 // A refusal ends with its cause: a file held shut at the load, then let go, is found damaged by a reload,
