@@ -367,12 +367,13 @@ const ChildRole kHistorySaver(L"history-saver", [](const std::wstring& number) {
 // names that stay where the order of the names begins.
 TEST_F(BuiltConfigLib, ProcessesThatSaveOnceClearLeftoversPastNamesThatStay)
 {
-    WriteBytes(HistoryFile(), "<config/>");
+    // Well formed: a process that found the file damaged is rightly refused its save once another has saved.
+    WriteBytes(HistoryFile(), kTabSize8);
     const auto links = LinkAll(SideNames(HistoryFile(), 16, 0, 1));
     // Evenly through the names: about 19 begin with each digit.
     const auto leftovers = Leave(SideNames(HistoryFile(), 300, 0x100, 0x00DA740DA740DA74ULL));
 
-    ASSERT_TRUE(kHistorySaver.RunMany(16));
+    ASSERT_TRUE(kHistorySaver.RunMany(16)) << AppLog();
     // One in sixteen starts among the links, where it clears nothing, and each of the others clears up to 16
     // of the names that begin like its start: 16 processes leave about 130, and 250 or more only where nearly
     // all of them draw a few starts.
