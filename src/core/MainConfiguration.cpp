@@ -122,7 +122,8 @@ Config TryToLoadMainFile(const std::wstring& folder)
     // The defaults stand in for the file. One whose content did not load they replace at once, as far as
     // its bytes can be kept; one that could not be read may well hold good settings.
     Config defaults = MakeDefaults(IsBadContent(hr) ? kCreatingDefaultsAgain : kCreatingDefaults);
-    Document(defaults).TakePlaceOf(Document(config), CDataMgr::Unloaded::Damaged, path);
+    Document(defaults).TakePlaceOf(
+        Document(config), IsBadContent(hr) ? CDataMgr::Unloaded::Damaged : CDataMgr::Unloaded::Unread, path);
     if (!IsBadContent(hr)) {
         return defaults;
     }

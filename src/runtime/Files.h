@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -34,22 +35,25 @@ void ThrowIfTooLargeToRead(std::uint64_t size, std::uint64_t limit, const wchar_
                            const std::wstring& path);
 
 /// Runs `step` until it succeeds, as long as it is refused the way that a virus scanner or an indexer refuses
-/// a file that it holds for a moment, above all one that was just written: for at most 8 × 50 ms. `isLasting`
-/// tells a refusal that no wait can end. False, with the last refusal's error as the last error, when it
-/// never succeeded.
+/// a file that it holds for a moment, above all one that was just written, or a rename is refused while
+/// another process reads the file: through pauses from 1 ms, doubling up to 10 ms, that add up to 0.4 s.
+/// Short pauses find the moments between the reads of busy readers. `isLasting` tells a refusal that no wait
+/// can end. False, with the last refusal's error as the last error, when it never succeeded.
 template <typename Step, typename IsLasting>
 bool WithPatience(const Step& step, const IsLasting& isLasting)
 {
-    constexpr int kRetries = 8;
-    constexpr DWORD kPauseMs = 50;
-    for (int retry = 0; !step(); ++retry) {
+    constexpr DWORD kPatienceMs = 400;
+    constexpr DWORD kLongestPauseMs = 10;
+    DWORD waited = 0;
+    for (DWORD pause = 1; !step(); pause = std::min(pause * 2, kLongestPauseMs)) {
         const DWORD error = GetLastError();
-        if (retry == kRetries || (error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED) ||
+        if (waited >= kPatienceMs || (error != ERROR_SHARING_VIOLATION && error != ERROR_ACCESS_DENIED) ||
             isLasting()) {
             SetLastError(error);
             return false;
         }
-        Sleep(kPauseMs);
+        Sleep(pause);
+        waited += pause;
     }
     return true;
 }

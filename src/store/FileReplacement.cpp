@@ -312,7 +312,7 @@ Original InspectOriginal(const std::wstring& path)
     Original original{path, {}};
     UniqueHandle file;
     const auto open = [&] {
-        file = OpenFileHandle(path, GENERIC_WRITE | FILE_READ_ATTRIBUTES, FILE_SHARE_READ, OPEN_EXISTING);
+        file = OpenFileHandle(path, GENERIC_WRITE | FILE_READ_ATTRIBUTES, kShareAny, OPEN_EXISTING);
         return static_cast<bool>(file);
     };
     if (!WithPatience(open, [&] { return !MayBeReplaced(path); })) {
@@ -346,7 +346,7 @@ public:
         for (int attempt = 0; !m_file && attempt < kFreshNameTries; ++attempt) {
             // Loads may read it as soon as it has the target's name, while this handle is still open.
             m_file = OpenFileHandle(target + L"." + FreshDigits() + kSideFileSuffix, GENERIC_WRITE | DELETE,
-                                    FILE_SHARE_READ, CREATE_NEW, looks.attributes | FILE_ATTRIBUTE_ARCHIVE,
+                                    kShareReadWrite, CREATE_NEW, looks.attributes | FILE_ATTRIBUTE_ARCHIVE,
                                     &security);
             if (!m_file && !IsNameTaken(GetLastError())) {
                 break;
@@ -464,7 +464,14 @@ void ReplaceConfigFile(const std::wstring& path, std::string_view text, Function
 
 std::wstring CopyConfigFile(const std::wstring& source, const std::wstring& copy)
 {
-    const UniqueHandle file = OpenFileHandle(source, GENERIC_READ, kShareAny, OPEN_EXISTING);
+    UniqueHandle file;
+    // As a load waits out a moment's hold on the file, so does the copy that a save makes of it.
+    WithPatience(
+        [&] {
+            file = OpenFileHandle(source, GENERIC_READ, kShareAny, OPEN_EXISTING);
+            return static_cast<bool>(file);
+        },
+        [] { return false; });
     ThrowUnless(static_cast<bool>(file), CP_E_OPEN, L"Could not read config file");
     Looks looks = LooksOf(file.Get());
     looks.attributes &= kKeptAttributes;

@@ -2022,6 +2022,14 @@ bool IsHeld(const std::wstring& mutexName)
     return false;
 }
 
+// The name of the mutex that guards the file under that spelling.
+std::wstring FileMutexName(std::wstring path)
+{
+    std::ranges::replace(path, L'\\', L'*');
+    CharLowerBuffW(path.data(), static_cast<DWORD>(path.size()));
+    return L"Global\\" + path;
+}
+
 // A moment's hold on the file by another program, as the program starts, is waited out: the load reads it.
 TEST_F(BuiltConfigLib, ALoadWaitsOutAMomentsHoldOnItsFile)
 {
@@ -2031,10 +2039,7 @@ TEST_F(BuiltConfigLib, ALoadWaitsOutAMomentsHoldOnItsFile)
         Config config;
         EXPECT_EQ(load(&config), S_OK) << name;
         // The load holds the file's mutex while it waits.
-        std::wstring mutexName = config->GetPath();
-        std::ranges::replace(mutexName, L'\\', L'*');
-        CharLowerBuffW(mutexName.data(), static_cast<DWORD>(mutexName.size()));
-        mutexName.insert(0, L"Global\\");
+        const std::wstring mutexName = FileMutexName(config->GetPath());
 
         auto holder = HoldFile(path);
         std::atomic<bool> done = false;
@@ -2049,6 +2054,29 @@ TEST_F(BuiltConfigLib, ALoadWaitsOutAMomentsHoldOnItsFile)
         config->SetInt(L"Options", L"Other", 1);
         EXPECT_EQ(config->Save(), S_OK) << name;
     }
+}
+
+// So is a moment's hold on a damaged file as a save copies it.
+TEST_F(BuiltConfigLib, ASaveWaitsOutAMomentsHoldOnTheDamagedFileThatItKeeps)
+{
+    LoadBuiltDll();
+    const std::wstring path = WriteBytes(HistoryFile(), "<html");
+    Config config;
+    ASSERT_EQ(EXPORTED(LoadHistoryConfiguration)(&config), S_OK);
+    config->SetInt(L"Options", L"TabSize", 6);
+    const std::wstring mutexName = FileMutexName(config->GetPath());
+    auto holder = HoldFile(path);
+    std::atomic<bool> done = false;
+    std::jthread saver([&] {
+        EXPECT_EQ(config->Save(), S_OK);
+        done = true;
+    });
+    EXPECT_TRUE(WaitUntil([&] { return done || IsHeld(mutexName); }));
+    Sleep(100); // The save reaches the copy meanwhile.
+    holder.Reset();
+    saver.join();
+    EXPECT_EQ(ReadBytes(path + L".bad"), "<html");
+    EXPECT_EQ(ReadBytes(path), config->GetXml());
 }
 
 // The configuration folder under names that lead to it, each with a file mutex of its own.
@@ -2139,23 +2167,26 @@ TEST_F(BuiltConfigLib, SavesNeverShutOutALoad)
     EXPECT_EQ(refusals, 0) << "of " << reads + refusals;
 }
 
-// A refusal ends with its cause: a file held shut at the load, then let go, is found damaged by a reload,
-// whose bytes the next save keeps.
+// A refusal ends with its cause: a file held shut at the load, then let go and written anew, is found damaged
+// by a reload, whose bytes the next save keeps.
 TEST_F(BuiltConfigLib, AStandInRefusedForAFileHeldShutSavesOnceAReloadFindsItDamaged)
 {
     LoadBuiltDll();
     for (const auto& [load, name] : MainAndHistory()) {
         const std::wstring path = WriteBytes(InProfile(L"config\\") + name, "<html");
+        Backdate(path);
         auto holder = HoldFile(path);
         Config config;
         EXPECT_EQ(load(&config), S_OK) << name;
         holder.Reset();
+        WriteBytes(path, "<html><");
         config->SetInt(L"Options", L"TabSize", 6);
         EXPECT_EQ(config->Save(), CP_E_SAVE) << name;
         EXPECT_EQ(config->Reload(), CP_E_INVALID_DATA) << name;
+        EXPECT_FALSE(config->HasChangedOnDisk()) << name; // It stands in for what the reload saw.
         config->SetInt(L"Options", L"TabSize", 6);
         EXPECT_EQ(config->Save(), S_OK) << name;
-        EXPECT_EQ(ReadBytes(path + L".bad"), "<html") << name;
+        EXPECT_EQ(ReadBytes(path + L".bad"), "<html><") << name;
         EXPECT_EQ(ReadBytes(path), config->GetXml()) << name;
     }
 }
