@@ -10,7 +10,9 @@
 #include <algorithm>
 #include <charconv>
 #include <chrono>
+#include <cstddef>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -92,6 +94,12 @@ double MillisecondsOfSave(const std::wstring& path)
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
 
+double MedianOf(std::vector<double> samples)
+{
+    std::ranges::nth_element(samples, samples.begin() + static_cast<std::ptrdiff_t>(samples.size() / 2));
+    return samples[samples.size() / 2];
+}
+
 // The median of how much longer than a clean save a save takes beside what `besides` makes or restores.
 template <std::wstring (*Besides)()>
 double LongerThanACleanSave()
@@ -102,8 +110,7 @@ double LongerThanACleanSave()
         const double clean = MillisecondsOfSave(CleanFile());
         differences.push_back(MillisecondsOfSave(path) - clean);
     }
-    std::ranges::nth_element(differences, differences.begin() + kSamples / 2);
-    return differences[kSamples / 2];
+    return MedianOf(std::move(differences));
 }
 
 template <std::wstring (*Besides)()>
@@ -131,6 +138,16 @@ double FirstSaveOfAProcess()
     return milliseconds;
 }
 
+double FirstSaveLongerThanACleanSave()
+{
+    std::vector<double> differences;
+    for (int i = 0; i < kSamples; ++i) {
+        const double clean = MillisecondsOfSave(CleanFile());
+        differences.push_back(FirstSaveOfAProcess() - clean);
+    }
+    return MedianOf(std::move(differences));
+}
+
 constexpr char kLonger[] = "ms more than a clean save";
 
 const Figure kBesideHardLinks("a save beside 10,000 hard links of side names", kLonger, kLongestDelayMs,
@@ -139,6 +156,8 @@ const Figure kBesideLeftovers("a save beside 100,000 leftovers of killed saves",
                               LongerThanACleanSave<BesideLeftovers>);
 const Figure kBesideReadOnly("a save beside 100,000 read-only files of side names", kLonger, kLongestDelayMs,
                              LongerThanACleanSave<BesideReadOnlyFiles>);
+const Figure kFirstSaveBesideLeftovers("the first save of a process, beside 100,000 leftovers", kLonger,
+                                       kLongestDelayMs, FirstSaveLongerThanACleanSave);
 const Moment kCleanSave("a save of 100 items, nothing beside the file", CleanSave);
 const Moment kSaveBesideHardLinks("a save beside 10,000 hard links of side names",
                                   SaveBeside<BesideHardLinks>);
