@@ -36,9 +36,11 @@ void ThrowIfTooLargeToRead(std::uint64_t size, std::uint64_t limit, const wchar_
 
 /// Runs `step` until it succeeds, as long as it is refused the way that a virus scanner or an indexer refuses
 /// a file that it holds for a moment, above all one that was just written, or a rename is refused while
-/// another process reads the file: through pauses from 1 ms, doubling up to 10 ms, that add up to 0.4 s.
-/// Short pauses find the moments between the reads of busy readers. `isLasting` tells a refusal that no wait
-/// can end. False, with the last refusal's error as the last error, when it never succeeded.
+/// another process reads the file: through pauses from 1 ms, doubling up to 10 ms, until they add up to 0.4 s
+/// (405 ms, 44 tries). Only the pauses asked for count, so a busy machine, or a coarser timer than Wine's,
+/// waits longer, never less. Short pauses find the moments between the reads of busy readers. `isLasting`
+/// tells a refusal that no wait can end. False, with the last refusal's error as the last error, when it
+/// never succeeded.
 template <typename Step, typename IsLasting>
 bool WithPatience(const Step& step, const IsLasting& isLasting)
 {

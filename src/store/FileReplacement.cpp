@@ -306,7 +306,7 @@ Looks LooksOf(HANDLE file)
 }
 
 // Renaming over a file asks for less than writing to it, so this is also where a read-only or locked file
-// fails. Loads may read the file meanwhile.
+// fails. Loads may read the file meanwhile, and saves under other spellings inspect it too.
 Original InspectOriginal(const std::wstring& path)
 {
     Original original{path, {}};
@@ -344,7 +344,8 @@ public:
         SECURITY_ATTRIBUTES security{sizeof(security),
                                      looks.security.empty() ? nullptr : looks.security.data(), FALSE};
         for (int attempt = 0; !m_file && attempt < kFreshNameTries; ++attempt) {
-            // Loads may read it as soon as it has the target's name, while this handle is still open.
+            // Loads may read it as soon as it has the target's name, while this handle is still open, and
+            // saves under other spellings inspect it, which asks for write access.
             m_file = OpenFileHandle(target + L"." + FreshDigits() + kSideFileSuffix, GENERIC_WRITE | DELETE,
                                     kShareReadWrite, CREATE_NEW, looks.attributes | FILE_ATTRIBUTE_ARCHIVE,
                                     &security);

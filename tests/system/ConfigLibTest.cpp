@@ -2146,8 +2146,8 @@ TEST_F(BuiltConfigLib, SavesNeverShutOutALoad)
     const std::wstring path = WriteBytes(MainFile(), kTabSize8);
     const Config config = LoadMain();
     std::atomic<bool> isSaving = true;
-    int reads = 0;
-    int refusals = 0;
+    std::atomic<int> reads = 0;
+    std::atomic<int> refusals = 0;
     std::thread reader([&] {
         while (isSaving) {
             const bool isRead = static_cast<bool>(UniqueHandle(NullIfInvalid(CreateFileW(
@@ -2157,6 +2157,7 @@ TEST_F(BuiltConfigLib, SavesNeverShutOutALoad)
             Sleep(1); // A load that held the file all the time would keep any save from renaming over it.
         }
     });
+    EXPECT_TRUE(WaitUntil([&] { return reads + refusals > 0; }));
     for (int save = 0; save < 100; ++save) {
         config->SetInt(L"Options", L"TabSize", save);
         EXPECT_EQ(config->Save(), S_OK);
