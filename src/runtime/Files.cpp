@@ -14,6 +14,21 @@ UniqueHandle OpenFileHandle(const std::wstring& path, DWORD access, DWORD share,
         NullIfInvalid(CreateFileW(path.c_str(), access, share, security, disposition, attributes, nullptr)));
 }
 
+UniqueHandle OpenToRead(const std::wstring& path)
+{
+    UniqueHandle file;
+    WithPatience(
+        [&] {
+            file = OpenFileHandle(path, GENERIC_READ, kShareAny, OPEN_EXISTING);
+            return static_cast<bool>(file);
+        },
+        [&] {
+            const DWORD attributes = GetFileAttributesW(path.c_str());
+            return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+        });
+    return file;
+}
+
 bool WriteAll(HANDLE file, std::string_view bytes)
 {
     while (!bytes.empty()) {

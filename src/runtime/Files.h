@@ -17,7 +17,7 @@
 
 inline constexpr DWORD kShareReadWrite = FILE_SHARE_READ | FILE_SHARE_WRITE;
 
-/// What a reader of a file that saves replace shares: a save's handle, which renames the file, asks for
+/// Every kind of sharing. A reader of a file that saves replace allows it all, as a save's handles ask for
 /// DELETE.
 inline constexpr DWORD kShareAny = kShareReadWrite | FILE_SHARE_DELETE;
 
@@ -59,6 +59,10 @@ bool WithPatience(const Step& step, const IsLasting& isLasting)
     }
     return true;
 }
+
+/// Opens an existing file for reading, sharing every kind of access, with the patience of WithPatience; a
+/// folder under the name is refused at once. The owner is empty after a failure.
+UniqueHandle OpenToRead(const std::wstring& path);
 
 /// CreateFileW; the owner is empty after a failure.
 UniqueHandle OpenFileHandle(const std::wstring& path, DWORD access, DWORD share, DWORD disposition,

@@ -79,7 +79,8 @@ bool HoldsTheSameBytes(HANDLE source, const BY_HANDLE_FILE_INFORMATION& sourceIn
 // however often it is found damaged. Empty when there is none.
 std::wstring FindKeptCopy(const std::wstring& path)
 {
-    const UniqueHandle source = OpenFileHandle(path, GENERIC_READ, kShareAny, OPEN_EXISTING);
+    // Not finding a copy for a moment's hold would make another.
+    const UniqueHandle source = OpenToRead(path);
     std::uint64_t size = 0;
     BY_HANDLE_FILE_INFORMATION sourceInfo{};
     if (!source || !QueryFileSize(source.Get(), &size) || size == 0 ||

@@ -32,19 +32,9 @@ struct FileContent {
 FileContent ReadFileContent(const std::wstring& path, FileState* seen)
 {
     FileContent content;
-    UniqueHandle file;
-    // Saves here let the file be read throughout, and this shares what their handles ask for. A moment's hold
-    // by another program is waited out, as a save waits it out: a file that could not be read is never saved
-    // over, and would cost the program its saves.
-    WithPatience(
-        [&] {
-            file = OpenFileHandle(path, GENERIC_READ, kShareAny, OPEN_EXISTING);
-            return static_cast<bool>(file);
-        },
-        [&] {
-            const DWORD attributes = GetFileAttributesW(path.c_str());
-            return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-        });
+    // Saves here let the file be read throughout. A moment's hold by another program is waited out, as a save
+    // waits it out: a file that could not be read is never saved over, and would cost the program its saves.
+    const UniqueHandle file = OpenToRead(path);
     if (file) {
         *seen = FileStateOf(file.Get());
     }

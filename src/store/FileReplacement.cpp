@@ -465,14 +465,8 @@ void ReplaceConfigFile(const std::wstring& path, std::string_view text, Function
 
 std::wstring CopyConfigFile(const std::wstring& source, const std::wstring& copy)
 {
-    UniqueHandle file;
     // As a load waits out a moment's hold on the file, so does the copy that a save makes of it.
-    WithPatience(
-        [&] {
-            file = OpenFileHandle(source, GENERIC_READ, kShareAny, OPEN_EXISTING);
-            return static_cast<bool>(file);
-        },
-        [] { return false; });
+    const UniqueHandle file = OpenToRead(source);
     ThrowUnless(static_cast<bool>(file), CP_E_OPEN, L"Could not read config file");
     Looks looks = LooksOf(file.Get());
     looks.attributes &= kKeptAttributes;

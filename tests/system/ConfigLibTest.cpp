@@ -2056,27 +2056,41 @@ TEST_F(BuiltConfigLib, ALoadWaitsOutAMomentsHoldOnItsFile)
     }
 }
 
-// So is a moment's hold on a damaged file as a save copies it.
+// So is a moment's hold on a damaged file as a save looks for a copy of it and copies it.
 TEST_F(BuiltConfigLib, ASaveWaitsOutAMomentsHoldOnTheDamagedFileThatItKeeps)
 {
     LoadBuiltDll();
-    const std::wstring path = WriteBytes(HistoryFile(), "<html");
-    Config config;
-    ASSERT_EQ(EXPORTED(LoadHistoryConfiguration)(&config), S_OK);
-    config->SetInt(L"Options", L"TabSize", 6);
-    const std::wstring mutexName = FileMutexName(config->GetPath());
-    auto holder = HoldFile(path);
-    std::atomic<bool> done = false;
-    std::jthread saver([&] {
-        EXPECT_EQ(config->Save(), S_OK);
-        done = true;
-    });
-    EXPECT_TRUE(WaitUntil([&] { return done || IsHeld(mutexName); }));
-    Sleep(100); // The save reaches the copy meanwhile.
-    holder.Reset();
-    saver.join();
+    const std::wstring path = HistoryFile();
+    const auto saveWhileHeld = [&] {
+        Config config;
+        ASSERT_EQ(EXPORTED(LoadHistoryConfiguration)(&config), S_OK);
+        config->SetInt(L"Options", L"TabSize", 6);
+        const std::wstring mutexName = FileMutexName(config->GetPath());
+        auto holder = HoldFile(path);
+        std::atomic<bool> done = false;
+        std::jthread saver([&] {
+            EXPECT_EQ(config->Save(), S_OK);
+            done = true;
+        });
+        EXPECT_TRUE(WaitUntil([&] { return done || IsHeld(mutexName); }));
+        Sleep(100); // The save reaches the copy meanwhile.
+        holder.Reset();
+        saver.join();
+        EXPECT_EQ(ReadBytes(path), config->GetXml());
+    };
+    WriteBytes(path, "<html");
+    saveWhileHeld();
     EXPECT_EQ(ReadBytes(path + L".bad"), "<html");
-    EXPECT_EQ(ReadBytes(path), config->GetXml());
+
+    // Where the usual name is a folder, the copy kept under a name of its own is found, and no other is made.
+    Require(DeleteFileW((path + L".bad").c_str()), "deleting a file");
+    MakeFolder(path + L".bad");
+    WriteBytes(path + L".0123456789abcdef.bad", "<html<");
+    WriteBytes(path, "<html<");
+    saveWhileHeld();
+    EXPECT_THAT(ListFolder(InProfile(L"config")),
+                testing::UnorderedElementsAre(L"config_v9.xml", L"history.xml", L"history.xml.bad",
+                                              L"history.xml.0123456789abcdef.bad"));
 }
 
 // The configuration folder under names that lead to it, each with a file mutex of its own.
